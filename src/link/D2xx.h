@@ -76,8 +76,7 @@ using FT_CyclePort_t = FtStatus (*)(FtHandle);
 using FT_SetLatencyTimer_t = FtStatus (*)(FtHandle, std::uint8_t ms);
 using FT_GetLatencyTimer_t = FtStatus (*)(FtHandle, std::uint8_t* ms);
 using FT_SetUSBParameters_t = FtStatus (*)(FtHandle, FtDword inSize, FtDword outSize);
-using FT_EE_UARead_t = FtStatus (*)(FtHandle, std::uint8_t* data, FtDword length,
-                                    FtDword* read);
+using FT_EE_UARead_t = FtStatus (*)(FtHandle, std::uint8_t* data, FtDword length, FtDword* read);
 using FT_EE_UASize_t = FtStatus (*)(FtHandle, FtDword* size);
 using FT_EE_UAWrite_t = FtStatus (*)(FtHandle, std::uint8_t* data, FtDword length);
 using FT_EE_Program_t = FtStatus (*)(FtHandle, FtProgramData* data);
@@ -85,7 +84,7 @@ using FT_EE_Read_t = FtStatus (*)(FtHandle, FtProgramData* data);
 }
 
 // X-macro of the entry points in the order the loader resolves them.
-#define LK_D2XX_ENTRY_POINTS(X)                                                                   \
+#define LK_D2XX_ENTRY_POINTS(X)                                                                    \
     X(FT_Write)                                                                                    \
     X(FT_Read)                                                                                     \
     X(FT_Open)                                                                                     \

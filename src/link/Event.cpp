@@ -27,7 +27,9 @@ void Event::Signal(FtEventHandle* handle) {
     pthread_mutex_unlock(&handle->mutex);
 }
 
-void Event::Set() { Signal(&handle_); }
+void Event::Set() {
+    Signal(&handle_);
+}
 
 void Event::Reset() {
     pthread_mutex_lock(&handle_.mutex);
@@ -49,9 +51,9 @@ bool Event::Wait(int timeoutMs) {
     pthread_mutex_lock(&handle_.mutex);
     int result = 0;
     while (!handle_.signalled && result != ETIMEDOUT) {
-        result = timeoutMs < 0 ? pthread_cond_wait(&handle_.condition, &handle_.mutex)
-                               : pthread_cond_timedwait(&handle_.condition, &handle_.mutex,
-                                                        &deadline);
+        result = timeoutMs < 0
+                     ? pthread_cond_wait(&handle_.condition, &handle_.mutex)
+                     : pthread_cond_timedwait(&handle_.condition, &handle_.mutex, &deadline);
     }
     const bool taken = handle_.signalled != 0;
     if (taken && !manualReset_) {

@@ -1,0 +1,243 @@
+#include "support/ScriptedDriver.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lk::test {
+
+namespace {
+
+int g_token;
+FtHandle const kHandle = &g_token;
+
+ScriptedDriver& D() {
+    return ScriptedDriver::Instance();
+}
+
+// Records the call and tells whether the test wants it to fail.
+bool Fails(const char* name) {
+    D().calls.emplace_back(name);
+    return D().failCall == name;
+}
+
+void TakeWrite(const std::uint8_t* data, FtDword count) {
+    auto& d = D();
+    const Bytes bytes(data, data + count);
+    d.written.insert(d.written.end(), bytes.begin(), bytes.end());
+    d.writes.push_back(bytes);
+    if (d.steps.empty()) {
+        if (d.acceptAnyWrite) {
+            return;
+        }
+        d.mismatches.push_back("unexpected write of " + std::to_string(count) + " bytes");
+        return;
+    }
+    const ScriptedStep step = d.steps.front();
+    d.steps.pop_front();
+    if (step.expectedWrite != bytes) {
+        d.mismatches.push_back("write " + std::to_string(d.writes.size() - 1) +
+                               " differs from the expected bytes");
+    }
+    d.rx.insert(d.rx.end(), step.reply.begin(), step.reply.end());
+}
+
+extern "C" {
+
+FtStatus Write(FtHandle, void* buffer, FtDword toWrite, FtDword* written) {
+    auto& d = D();
+    const int number = static_cast<int>(d.writes.size());
+    if (Fails("FT_Write") || number == d.failWriteNumber) {
+        d.writes.emplace_back();
+        return kFtIoError;
+    }
+    const FtDword taken = number == d.shortWriteNumber && toWrite > 0 ? toWrite - 1 : toWrite;
+    TakeWrite(static_cast<const std::uint8_t*>(buffer), taken);
+    *written = taken;
+    return kFtOk;
+}
+
+FtStatus Read(FtHandle, void* buffer, FtDword toRead, FtDword* returned) {
+    auto& d = D();
+    *returned = 0;
+    if (Fails("FT_Read") || d.failReads) {
+        return kFtIoError;
+    }
+    const FtDword count = std::min<FtDword>(toRead, static_cast<FtDword>(d.rx.size()));
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    for (FtDword i = 0; i < count; ++i) {
+        out[i] = d.rx.front();
+        d.rx.pop_front();
+    }
+    if (count < toRead) {
+        ++d.timedOutReads;
+    }
+    *returned = count;
+    return kFtOk;
+}
+
+FtStatus Open(int, FtHandle* handle) {
+    *handle = kHandle;
+    return Fails("FT_Open") ? kFtDeviceNotFound : kFtOk;
+}
+
+FtStatus OpenEx(void* arg, FtDword flags, FtHandle* handle) {
+    if (Fails("FT_OpenEx") || D().failOpen || flags != kFtOpenByDescription ||
+        std::strcmp(static_cast<const char*>(arg), "LK3100 Evaluation Kit") != 0) {
+        return kFtDeviceNotFound;
+    }
+    *handle = kHandle;
+    return kFtOk;
+}
+
+#define LK_SCRIPTED_PLAIN(name, ...)                                                               \
+    FtStatus name(__VA_ARGS__) {                                                                   \
+        return Fails("FT_" #name) ? kFtIoError : kFtOk;                                            \
+    }
+
+LK_SCRIPTED_PLAIN(Close, FtHandle)
+LK_SCRIPTED_PLAIN(ListDevices, void*, void*, FtDword)
+LK_SCRIPTED_PLAIN(ResetDevice, FtHandle)
+LK_SCRIPTED_PLAIN(SetDtr, FtHandle)
+LK_SCRIPTED_PLAIN(ClrDtr, FtHandle)
+LK_SCRIPTED_PLAIN(SetRts, FtHandle)
+LK_SCRIPTED_PLAIN(ClrRts, FtHandle)
+LK_SCRIPTED_PLAIN(GetModemStatus, FtHandle, FtDword*)
+LK_SCRIPTED_PLAIN(SetDataCharacteristics, FtHandle, std::uint8_t, std::uint8_t, std::uint8_t)
+LK_SCRIPTED_PLAIN(SetFlowControl, FtHandle, std::uint16_t, std::uint8_t, std::uint8_t)
+LK_SCRIPTED_PLAIN(ResetPort, FtHandle)
+LK_SCRIPTED_PLAIN(GetDeviceInfo, FtHandle, FtDword*, FtDword*, char*, char*, void*)
+LK_SCRIPTED_PLAIN(SetEventNotification, FtHandle, FtDword, void*)
+LK_SCRIPTED_PLAIN(GetDriverVersion, FtHandle, FtDword*)
+LK_SCRIPTED_PLAIN(GetLibraryVersion, FtDword*)
+LK_SCRIPTED_PLAIN(CyclePort, FtHandle)
+LK_SCRIPTED_PLAIN(SetLatencyTimer, FtHandle, std::uint8_t)
+LK_SCRIPTED_PLAIN(GetLatencyTimer, FtHandle, std::uint8_t*)
+LK_SCRIPTED_PLAIN(SetUSBParameters, FtHandle, FtDword, FtDword)
+LK_SCRIPTED_PLAIN(EE_Program, FtHandle, FtProgramData*)
+#undef LK_SCRIPTED_PLAIN
+
+FtStatus Purge(FtHandle, FtDword mask) {
+    if (Fails("FT_Purge")) {
+        return kFtIoError;
+    }
+    if ((mask & kFtPurgeRx) != 0) {
+        D().rx.clear();
+    }
+    return kFtOk;
+}
+
+FtStatus SetTimeouts(FtHandle, FtDword readMs, FtDword writeMs) {
+    D().readTimeout = readMs;
+    D().writeTimeout = writeMs;
+    return Fails("FT_SetTimeouts") ? kFtIoError : kFtOk;
+}
+
+FtStatus SetBaudRate(FtHandle, FtDword baud) {
+    D().baudRate = baud;
+    return Fails("FT_SetBaudRate") ? kFtIoError : kFtOk;
+}
+
+FtStatus GetQueueStatus(FtHandle, FtDword* rxBytes) {
+    *rxBytes = static_cast<FtDword>(D().rx.size());
+    return Fails("FT_GetQueueStatus") || D().failStatus ? kFtIoError : kFtOk;
+}
+
+FtStatus GetStatus(FtHandle, FtDword* rxBytes, FtDword* txBytes, FtDword* events) {
+    *rxBytes = static_cast<FtDword>(D().rx.size());
+    *txBytes = 0;
+    *events = 0;
+    return Fails("FT_GetStatus") || D().failStatus ? kFtIoError : kFtOk;
+}
+
+FtStatus UserAreaRead(FtHandle, std::uint8_t* data, FtDword length, FtDword* read) {
+    auto& d = D();
+    Fails("FT_EE_UARead");
+    const FtDword count = std::min<FtDword>(length, static_cast<FtDword>(d.userArea.size()));
+    std::copy_n(d.userArea.begin(), count, data);
+    *read = count;
+    return d.userAreaReadStatus;
+}
+
+FtStatus UserAreaSize(FtHandle, FtDword* size) {
+    *size = static_cast<FtDword>(D().userArea.size());
+    return Fails("FT_EE_UASize") ? kFtIoError : kFtOk;
+}
+
+FtStatus UserAreaWrite(FtHandle, std::uint8_t* data, FtDword length) {
+    auto& d = D();
+    Fails("FT_EE_UAWrite");
+    if (d.userAreaWriteStatus != kFtOk) {
+        return d.userAreaWriteStatus;
+    }
+    if (length > d.userArea.size()) {
+        return kFtInvalidParameter;
+    }
+    std::copy_n(data, length, d.userArea.begin());
+    return kFtOk;
+}
+
+FtStatus EepromRead(FtHandle, FtProgramData*) {
+    Fails("FT_EE_Read");
+    return D().eepromReadStatus;
+}
+
+} // extern "C"
+
+} // namespace
+
+ScriptedDriver& ScriptedDriver::Instance() {
+    static ScriptedDriver driver;
+    return driver;
+}
+
+DriverTable ScriptedDriver::Table() {
+    DriverTable table;
+    table.FT_Write = Write;
+    table.FT_Read = Read;
+    table.FT_Open = Open;
+    table.FT_OpenEx = OpenEx;
+    table.FT_Close = Close;
+    table.FT_ListDevices = ListDevices;
+    table.FT_ResetDevice = ResetDevice;
+    table.FT_Purge = Purge;
+    table.FT_SetTimeouts = SetTimeouts;
+    table.FT_GetQueueStatus = GetQueueStatus;
+    table.FT_SetDtr = SetDtr;
+    table.FT_ClrDtr = ClrDtr;
+    table.FT_SetRts = SetRts;
+    table.FT_ClrRts = ClrRts;
+    table.FT_GetModemStatus = GetModemStatus;
+    table.FT_SetDataCharacteristics = SetDataCharacteristics;
+    table.FT_SetFlowControl = SetFlowControl;
+    table.FT_ResetPort = ResetPort;
+    table.FT_GetDeviceInfo = GetDeviceInfo;
+    table.FT_SetEventNotification = SetEventNotification;
+    table.FT_GetStatus = GetStatus;
+    table.FT_SetBaudRate = SetBaudRate;
+    table.FT_GetDriverVersion = GetDriverVersion;
+    table.FT_GetLibraryVersion = GetLibraryVersion;
+    table.FT_CyclePort = CyclePort;
+    table.FT_SetLatencyTimer = SetLatencyTimer;
+    table.FT_GetLatencyTimer = GetLatencyTimer;
+    table.FT_SetUSBParameters = SetUSBParameters;
+    table.FT_EE_UARead = UserAreaRead;
+    table.FT_EE_UASize = UserAreaSize;
+    table.FT_EE_UAWrite = UserAreaWrite;
+    table.FT_EE_Program = EE_Program;
+    table.FT_EE_Read = EepromRead;
+    return table;
+}
+
+void ScriptedDriver::Reset() {
+    *this = ScriptedDriver();
+}
+
+void ScriptedDriver::Expect(Bytes write, Bytes reply) {
+    steps.push_back({std::move(write), std::move(reply)});
+}
+
+void ScriptedDriver::Preload(const Bytes& bytes) {
+    rx.insert(rx.end(), bytes.begin(), bytes.end());
+}
+
+} // namespace lk::test
