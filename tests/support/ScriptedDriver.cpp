@@ -27,6 +27,7 @@ void TakeWrite(const std::uint8_t* data, FtDword count) {
     d.writes.push_back(bytes);
     if (d.steps.empty()) {
         if (d.acceptAnyWrite) {
+            d.rx.insert(d.rx.end(), d.replyToAnyWrite.begin(), d.replyToAnyWrite.end());
             return;
         }
         d.mismatches.push_back("unexpected write of " + std::to_string(count) + " bytes");

@@ -42,6 +42,7 @@ public:
     int timedOutReads = 0;
 
     bool acceptAnyWrite = false; // take writes without expectations (bulk transfers)
+    Bytes replyToAnyWrite;       // with acceptAnyWrite: what each such write is answered with
 
     // --- failure knobs ---
     int failWriteNumber = -1;  // this write (0-based) returns an error
