@@ -1,6 +1,7 @@
 // The simulated bridge and serial line: EEPROM user area, boot loader, baud rates, pacing,
 // read time-outs and the receive notifier.
 #include "KitSupport.h"
+#include "sim/TargetDevice.h"
 
 #include <atomic>
 #include <chrono>
@@ -173,9 +174,11 @@ TEST(SimSerialLine, BytesAtTheWrongRateAreLost) {
 
     test::BootFirmware(*kit);
     kit->SetBaudRate(kBootBaud); // the host forgot to switch up: its frames are lost
-    EXPECT_EQ(test::Exchange(*kit, {0x7E, 0x28}, 2), Bytes{});
+    EXPECT_EQ(test::Exchange(*kit, {0x7E, 0x02, 0x11, 0x55, 0x01}, 1), Bytes{});
     kit->SetBaudRate(kFirmwareBaud);
-    EXPECT_EQ(test::Exchange(*kit, {0x7E, 0x28}, 2), (Bytes{0x7E, 0x00}));
+    EXPECT_EQ(kit->Device(1).Register(0x11), 0x00) << "the board never saw the write";
+    EXPECT_EQ(test::Exchange(*kit, {0x7E, 0x02, 0x11, 0x55, 0x01}, 1), Bytes{0x7E});
+    EXPECT_EQ(kit->Device(1).Register(0x11), 0x55);
 }
 
 TEST(SimSerialLine, BoardBytesAtTheWrongRateAreLost) {
