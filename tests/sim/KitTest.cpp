@@ -183,15 +183,17 @@ TEST(SimSerialLine, BytesAtTheWrongRateAreLost) {
 
 TEST(SimSerialLine, BoardBytesAtTheWrongRateAreLost) {
     const auto kit = MakeKit("pace=line");
-    // 100 probes cross in about 9 ms, their 400 answer bytes take about 35 ms more; the host
-    // switches away at once, so most of the answer reaches a bridge at the wrong rate.
-    const Bytes probes(100, '?');
-    ASSERT_EQ(kit->Write(probes.data(), 100), 100u);
+    // 250 probes (they fit the bridge's buffer, so Write returns at once) cross in about
+    // 22 ms and their 1000 answer bytes take about 87 ms more; the host switches away at once,
+    // so most of the answer reaches a bridge at the wrong rate.
+    const Bytes probes(250, '?');
+    ASSERT_EQ(kit->Write(probes.data(), 250), 250u);
     kit->SetBaudRate(kFirmwareBaud);
-    std::this_thread::sleep_for(Ms(100));
+    std::this_thread::sleep_for(Ms(200));
     kit->SetBaudRate(kBootBaud);
-    EXPECT_LT(kit->RxQueueLength(), 400u);
-    EXPECT_EQ(test::Exchange(*kit, kProbe, 4).size(), 4u) << "back at the right rate";
+    EXPECT_LT(kit->RxQueueLength(), 1000u);
+    kit->Purge(true, false);
+    EXPECT_EQ(test::Exchange(*kit, kProbe, 4), kOk) << "back at the right rate";
 }
 
 // --- pacing and time-outs ---
