@@ -88,6 +88,14 @@ void ScriptRun::Receive(DataFileService& files) {
     }
 }
 
+bool ScriptRun::Stored(bool written) {
+    // Values that did not reach the file must not go unnoticed: the run ends with a message.
+    if (!written) {
+        PostAndWait({HostMessage::FStoreError, storeFileName_});
+    }
+    return written;
+}
+
 void ScriptRun::PostAndWait(HostRequest request) {
     hostHandled_.Reset();
     host_.Post(std::move(request));
@@ -114,6 +122,7 @@ bool ScriptRun::Handle(const Message& message, DataFileService& files) {
             PostAndWait({HostMessage::FOpenError, param});
             return false;
         }
+        storeFileName_ = param;
         return true;
     case BoardMessage::ClearOutput:
         PostAndWait({HostMessage::Clear});
@@ -122,8 +131,7 @@ bool ScriptRun::Handle(const Message& message, DataFileService& files) {
         PostAndWait({HostMessage::AddText, param, value});
         return true;
     case BoardMessage::StoreValue:
-        files.StoreValue(param, value);
-        return true;
+        return Stored(files.StoreValue(param, value));
     case BoardMessage::ShowMessage:
         PostAndWait({HostMessage::MessageBox, param, value});
         return true;
@@ -153,13 +161,13 @@ bool ScriptRun::Handle(const Message& message, DataFileService& files) {
         for (std::size_t i = 0; i < value; ++i) {
             blockValues_[i] = static_cast<std::uint16_t>(BigEndian(&message.data[3 + 2 * i], 2));
         }
-        files.StoreValues(param, blockValues_);
-        return true;
+        return Stored(files.StoreValues(param, blockValues_));
     }
-    case BoardMessage::CloseFiles:
-        files.CloseFiles();
+    case BoardMessage::CloseFiles: {
+        const bool finished = files.CloseFiles();
         PostAndWait({HostMessage::FClose});
-        return true;
+        return Stored(finished);
+    }
     }
     return true;
 }

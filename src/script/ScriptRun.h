@@ -30,6 +30,7 @@ enum class HostMessage {
     MessageBoxYesNo, // as MessageBox
     MessageBoxEntry, // as MessageBox
     FOpenError,      // param: string index of the file name; the run has ended
+    FStoreError,     // param: string index of the file name; the run has ended
     FClose,          // the data files are closed; answer with AcknowledgeClose
     End,             // param: 0 finished, 1 aborted; value: command index
     Error,           // param: run-time error number; value: command index
@@ -76,6 +77,8 @@ private:
     // Carries out one message; false when it ends the run.
     bool Handle(const Message& message, DataFileService& files);
     void PostAndWait(HostRequest request);
+    // Reports a failed store and tells whether the run goes on.
+    bool Stored(bool written);
 
     CLK3100Brd& board_;
     ScriptHost& host_;
@@ -86,6 +89,7 @@ private:
     Event threadIdle_{true};
     std::atomic<int> stopRequested_{0};
     std::vector<std::uint16_t> blockValues_;
+    std::uint8_t storeFileName_ = 0;
     std::thread thread_;
 };
 
