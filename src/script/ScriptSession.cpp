@@ -220,8 +220,7 @@ void ScriptSession::Handle(const HostRequest& request) {
         EndRun(false);
         const unsigned line = static_cast<unsigned>(CommandLine(request.value));
         const auto text = RunTimeErrorText(request.param, line, "");
-        results_.AddLine(text ? *text
-                              : FormatText("\r\nError %u at line %u", request.param, line));
+        results_.AddLine(text ? *text : FormatText("\r\nError %u at line %u", request.param, line));
         break;
     }
     case HostMessage::FOpenError:
