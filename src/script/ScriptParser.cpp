@@ -233,7 +233,8 @@ bool LineParser::StoreOperand(CommandRecord& command, int count, const Token& to
 
 CompileTables ParseScript(const std::vector<std::string>& lines) {
     CompileTables tables;
-    tables.commands.reserve(std::min(lines.size(), kMaxScriptLines) + 1);
+    // At most two records a line (an elseif and its slot); untouched capacity costs no time.
+    tables.commands.reserve(2 * std::min(lines.size(), kMaxScriptLines) + 1);
     LineParser parser(tables);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int lineNumber = static_cast<int>(i + 1);

@@ -78,6 +78,15 @@ TEST_F(Robustness, TenThousandNestedIfs) {
     EXPECT_EQ(AllCommandImages(compiler_).size(), 10000u);
 }
 
+TEST_F(Robustness, TenThousandElseifsInOneBlock) {
+    std::string text = "x word\n if x == 0\n";
+    for (int i = 1; i <= 10000; ++i) {
+        text += " elseif x == 1\n else\n";
+    }
+    text += " endif\n";
+    EXPECT_EQ(CompileAndWalk(text), 0u);
+}
+
 TEST_F(Robustness, TenThousandClosersAndElses) {
     std::string text;
     for (int i = 0; i < 10000; ++i) {
