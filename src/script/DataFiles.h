@@ -37,7 +37,9 @@ public:
     DataFileService(const DataFileService&) = delete;
     DataFileService& operator=(const DataFileService&) = delete;
 
-    // Closes both files, then opens the named file for reading. False when it cannot be opened
+    // Closes both files, then opens the named file for reading. Binary files give 16-bit
+    // big-endian values, a lone last byte being a high byte with low byte 0; text values keep
+    // their low 16 bits; a wave file ends with its data chunk. False when it cannot be opened
     // or read (the caller reports it and ends the run); otherwise count is its number of values
     // and report the line for the results list.
     bool OpenReadFile(std::size_t nameIndex, std::size_t formatIndex, std::uint32_t& count,

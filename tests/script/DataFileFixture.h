@@ -1,6 +1,7 @@
 // A scratch folder and a string table for data-file tests.
 #pragma once
 
+#include "StringTableLookup.h"
 #include "script/DataFiles.h"
 
 #include <cstdint>
@@ -32,14 +33,7 @@ protected:
     }
 
     DataFileService MakeService() {
-        return DataFileService(
-            folder_.string() + "/",
-            [strings = strings_](std::size_t index) -> std::optional<std::string> {
-                if (index >= strings->size()) {
-                    return std::nullopt;
-                }
-                return (*strings)[index];
-            });
+        return DataFileService(folder_.string() + "/", StringTableLookup(strings_));
     }
 
     void WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const;

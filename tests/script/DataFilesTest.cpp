@@ -1,6 +1,7 @@
 // Data files of a running script: kinds by name, storing and reading text, binary and wave
 // files, the folder of a store file, and the blocks sent for a file-data request.
 #include "DataFileFixture.h"
+#include "StringTableLookup.h"
 #include "script/WaveFormat.h"
 
 #include <gtest/gtest.h>
@@ -375,6 +376,41 @@ TEST_F(DataFileTest, LaterRequestsContinueWhereTheLastEnded) {
     const Sent rest = Request(service, 2);
     EXPECT_EQ(rest.values, Values{3});
     EXPECT_EQ(rest.blocks, (std::vector<std::pair<std::size_t, bool>>{{1, true}}));
+}
+
+} // namespace
+} // namespace lk::script
+
+namespace lk::script {
+namespace {
+
+// A store that cannot reach the disk says so instead of pretending the values were kept.
+class DataFileStoreFailureTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists("/dev/full")) {
+            GTEST_SKIP() << "no /dev/full here";
+        }
+        ASSERT_TRUE(service_.OpenStoreFile(0, 0, 0));
+    }
+
+    DataFileService service_{"/dev/", StringTableLookup({"full", "%d"})};
+};
+
+TEST_F(DataFileStoreFailureTest, FullDeviceIsReported) {
+    const std::vector<std::uint16_t> block(47, 0x8000);
+    bool allStored = true;
+    for (int i = 0; i < 1000 && allStored; ++i) {
+        allStored = service_.StoreValues(1, block);
+    }
+    EXPECT_FALSE(allStored);
+    EXPECT_FALSE(service_.StoreValue(1, 1)); // stays failed
+    EXPECT_FALSE(service_.CloseFiles());
+}
+
+TEST_F(DataFileStoreFailureTest, FailureShowsAtTheCloseWhenNothingWasFlushedBefore) {
+    EXPECT_TRUE(service_.StoreValue(1, 5)); // still in the buffer
+    EXPECT_FALSE(service_.CloseFiles());
 }
 
 } // namespace

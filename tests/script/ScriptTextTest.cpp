@@ -2,6 +2,7 @@
 // error texts.
 #include "script/ScriptText.h"
 
+#include "StringTableLookup.h"
 #include "script/ScriptCompilerApi.h"
 
 #include <filesystem>
@@ -76,17 +77,8 @@ TEST(FormatScriptStringTest, WidestAllowedFieldsStayWhole) {
     EXPECT_EQ(FormatScriptString("%------------------------5d|", 1), "1    |");
 }
 
-ScriptStringLookup TableOf(std::vector<std::string> strings) {
-    return [strings = std::move(strings)](std::size_t index) -> std::optional<std::string> {
-        if (index >= strings.size()) {
-            return std::nullopt;
-        }
-        return strings[index];
-    };
-}
-
 TEST(FormatScriptTextTest, MissingStringsGiveTheirErrorText) {
-    const ScriptStringLookup strings = TableOf({"first %d"});
+    const ScriptStringLookup strings = StringTableLookup({"first %d"});
     EXPECT_EQ(FormatScriptText(strings, 0, 4), "first 4");
     EXPECT_EQ(FormatScriptText(strings, 1, 4), kMissingStringText);
     EXPECT_EQ(FormatEntryValue(strings, 1, 4), kMissingStringText);
