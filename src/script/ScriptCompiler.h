@@ -3,20 +3,25 @@
 // operations (ScriptCompilerApi.h) drive one instance; tests drive their own.
 #pragma once
 
+#include "script/CompileErrors.h"
+#include "script/CompileTables.h"
+#include "script/ScriptImage.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
-#include "script/CompileErrors.h"
-#include "script/CompileTables.h"
-#include "script/ScriptImage.h"
-
 namespace lk::script {
 
 class ScriptCompiler {
 public:
+    ScriptCompiler() = default;
+    // The error walk points into the tables: the compiler stays where it was made.
+    ScriptCompiler(const ScriptCompiler&) = delete;
+    ScriptCompiler& operator=(const ScriptCompiler&) = delete;
+
     // Opens the script file and clears the tables; false when a script is already open or the
     // file cannot be read.
     bool Open(const std::filesystem::path& path);

@@ -2,14 +2,15 @@
 // declarations and operands. Called by the script compiler before its passes.
 #pragma once
 
+#include "script/CompileTables.h"
+
 #include <string>
 #include <vector>
 
-#include "script/CompileTables.h"
-
 namespace lk::script {
 
-// Parses every line; line numbers are the 1-based positions in lines.
+// Parses every line; line numbers are the 1-based positions in lines. Parsing stops with a
+// "script too large" error past kMaxScriptLines lines or when a table is full.
 CompileTables ParseScript(const std::vector<std::string>& lines);
 
 } // namespace lk::script
