@@ -36,6 +36,10 @@ struct RoundTripCase {
     std::string report;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.name << " " << c.channels;
+}
+
 class StoreThenReadTest : public DataFileTest, public testing::WithParamInterface<RoundTripCase> {};
 
 TEST_P(StoreThenReadTest, ValuesComeBackInOrder) {
@@ -261,6 +265,10 @@ struct WaveCase {
     std::optional<Values> values; // none: refused
 };
 
+void PrintTo(const WaveCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class WaveReadTest : public DataFileTest, public testing::WithParamInterface<WaveCase> {};
 
 TEST_P(WaveReadTest, ReadsOnlyWholeSixteenBitPcm) {
@@ -335,6 +343,10 @@ struct BlockCase {
     std::uint32_t wanted;
     std::vector<std::pair<std::size_t, bool>> blocks; // size, short
 };
+
+void PrintTo(const BlockCase& c, std::ostream* os) {
+    *os << c.wanted << " of " << c.fileValues;
+}
 
 class FileDataBlocksTest : public DataFileTest, public testing::WithParamInterface<BlockCase> {};
 

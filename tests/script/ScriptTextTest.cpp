@@ -24,6 +24,10 @@ struct FormatCase {
     std::string expected;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.text << " with " << c.value;
+}
+
 class FormatScriptStringTest : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatScriptStringTest, FormatsLikeTheScriptExpects) {
@@ -127,6 +131,10 @@ struct EntryCase {
     std::string_view message;
 };
 
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    *os << "typed " << c.typed;
+}
+
 class ParseEntryValueTest : public testing::TestWithParam<EntryCase> {};
 
 TEST_P(ParseEntryValueTest, AcceptsAsksAgainOrAborts) {
@@ -198,6 +206,10 @@ struct ErrorCase {
     unsigned number;
     std::optional<std::string> expected;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << "error " << c.number;
+}
 
 class RunTimeErrorTextTest : public testing::TestWithParam<ErrorCase> {};
 

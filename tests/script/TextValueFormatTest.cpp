@@ -34,6 +34,10 @@ struct LineCase {
     std::optional<std::uint16_t> value;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.format << " on " << c.line;
+}
+
 class TextValueLineTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(TextValueLineTest, YieldsTheValueOfTheLine) {
