@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <numeric>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -12,7 +13,8 @@ constexpr std::size_t kBlockValues = 47; // the board's largest store block
 constexpr std::size_t kBlocksPerFile = 20000;
 
 void StoreBlocks(benchmark::State& state, const std::string& fileName, const std::string& format) {
-    const auto folder = std::filesystem::temp_directory_path() / "lk_datafile_bench";
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("lk_datafile_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::vector<std::string> strings = {fileName, format};
     lk::script::DataFileService service(

@@ -46,7 +46,7 @@ public:
                       std::string& report);
 
     // Closes both files, creates the name's folder with missing parents and creates the file.
-    // A wave file needs 1 or 2 channels and a rate above 0. False on any failure.
+    // A wave file needs 1 or 2 channels and a rate of 1 to 0xFFFFFF. False on any failure.
     bool OpenStoreFile(std::size_t nameIndex, std::uint32_t rate, unsigned channels);
 
     // Stores values into the open store file (ignored when none is open). Text files get one

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace lk::script {
@@ -20,7 +21,8 @@ protected:
         for (char& c : name) {
             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         }
-        folder_ = std::filesystem::temp_directory_path() / ("lk_datafiles_" + name);
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("lk_datafiles_" + std::to_string(getpid()) + "_" + name);
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }

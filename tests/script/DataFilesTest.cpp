@@ -157,8 +157,8 @@ TEST_F(DataFileTest, OpenFailuresLeaveNoFileOpen) {
     EXPECT_FALSE(service.OpenStoreFile(AddString("folder.bin"), 0, 0));
     EXPECT_FALSE(service.OpenStoreFile(99, 0, 0));
     EXPECT_FALSE(service.OpenStoreFile(AddString("ok.txt\\x.bin"), 0, 0)); // a file as folder
-    for (const auto& [rate, channels] :
-         std::vector<std::pair<std::uint32_t, unsigned>>{{0, 1}, {8000, 0}, {8000, 3}}) {
+    for (const auto& [rate, channels] : std::vector<std::pair<std::uint32_t, unsigned>>{
+             {0, 1}, {8000, 0}, {8000, 3}, {0x1000000, 1}}) {
         EXPECT_FALSE(service.OpenStoreFile(AddString("bad.wav"), rate, channels));
     }
     EXPECT_FALSE(service.StoreFileOpen());

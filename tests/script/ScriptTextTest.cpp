@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace lk::script {
 namespace {
@@ -91,7 +92,8 @@ TEST(FormatScriptTextTest, MissingStringsGiveTheirErrorText) {
 
 // The process-wide compiler's strings, as the run thread and the page see them.
 TEST(FormatScriptTextTest, LooksUpTheCompiledScriptsStrings) {
-    const auto folder = std::filesystem::temp_directory_path() / "lk_script_text_test";
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("lk_script_text_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder); // the compile writes its listing here
