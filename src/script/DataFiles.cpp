@@ -19,6 +19,7 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr std::size_t kFileBufferSize = 1 << 16;
+constexpr std::uint32_t kMaxWaveRate = 0xFFFFFF;
 
 // Opens a regular file (never a folder or a pipe that could block the run thread).
 FilePtr OpenRegularFile(const std::string& path) {
@@ -176,7 +177,9 @@ class DataFileService::StoreFile {
 public:
     static std::unique_ptr<StoreFile> Create(const std::string& path, DataFileKind kind,
                                              std::uint32_t rate, unsigned channels) {
-        if (kind == DataFileKind::Wave && ((channels != 1 && channels != 2) || rate == 0)) {
+        // The board sends 24-bit rates; a larger one would overflow the bytes-per-second field.
+        if (kind == DataFileKind::Wave &&
+            ((channels != 1 && channels != 2) || rate == 0 || rate > kMaxWaveRate)) {
             return nullptr;
         }
         FilePtr file(std::fopen(path.c_str(), "wb"));

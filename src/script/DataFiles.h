@@ -37,14 +37,16 @@ public:
     DataFileService(const DataFileService&) = delete;
     DataFileService& operator=(const DataFileService&) = delete;
 
-    // Closes both files, then opens the named file for reading. False when it cannot be opened
+    // Closes both files, then opens the named file for reading. Binary files give 16-bit
+    // big-endian values, a lone last byte being a high byte with low byte 0; text values keep
+    // their low 16 bits; a wave file ends with its data chunk. False when it cannot be opened
     // or read (the caller reports it and ends the run); otherwise count is its number of values
     // and report the line for the results list.
     bool OpenReadFile(std::size_t nameIndex, std::size_t formatIndex, std::uint32_t& count,
                       std::string& report);
 
     // Closes both files, creates the name's folder with missing parents and creates the file.
-    // A wave file needs 1 or 2 channels and a rate above 0. False on any failure.
+    // A wave file needs 1 or 2 channels and a rate of 1 to 0xFFFFFF. False on any failure.
     bool OpenStoreFile(std::size_t nameIndex, std::uint32_t rate, unsigned channels);
 
     // Stores values into the open store file (ignored when none is open). Text files get one

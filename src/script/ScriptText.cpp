@@ -46,6 +46,7 @@ int ReadField(std::string_view text, std::size_t& i, bool& tooLarge) {
     return number;
 }
 
+// Flags whose meaning printf leaves undefined for the conversion are refused.
 bool FlagsAllowed(const std::string& flags, char letter) {
     switch (letter) {
     case 'b': // flags mean nothing to binary digits; they are passed over
@@ -223,6 +224,12 @@ EntryOutcome ParseUnsignedDigits(std::string_view digits, int base, EntryOutcome
     return Accept(static_cast<std::uint16_t>(value));
 }
 
+// What follows the leading run of `prefix` characters.
+std::string_view AfterLeading(std::string_view text, std::string_view prefix) {
+    const std::size_t start = text.find_first_not_of(prefix);
+    return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
 EntryOutcome ParseDecimal(std::string_view text) {
     if (text.find_first_not_of("0123456789 -") != std::string_view::npos) {
         return AskAgain(kEntryNotNumberText);
@@ -337,17 +344,10 @@ std::string FormatEntryValue(std::size_t index, std::uint16_t value) {
 
 EntryOutcome ParseEntryValue(std::string_view typed) {
     if (typed.starts_with('$')) {
-        return ParseUnsignedDigits(
-            typed.substr(typed.find_first_not_of('$') == std::string_view::npos
-                             ? typed.size()
-                             : typed.find_first_not_of('$')),
-            16, EntryOutcome::Kind::Abort);
+        return ParseUnsignedDigits(AfterLeading(typed, "$"), 16, EntryOutcome::Kind::Abort);
     }
     if (typed.starts_with("0x")) {
-        const std::size_t start = typed.find_first_not_of("0x");
-        return ParseUnsignedDigits(
-            typed.substr(start == std::string_view::npos ? typed.size() : start), 16,
-            EntryOutcome::Kind::Abort);
+        return ParseUnsignedDigits(AfterLeading(typed, "0x"), 16, EntryOutcome::Kind::Abort);
     }
     // The binary default text of a "%b" prompt must be readable when the user keeps it.
     if (typed.starts_with("0b")) {

@@ -1,6 +1,5 @@
-// Texts of a running script: script strings formatted with a value, the entry dialog's default
-// text and value parsing, and the run-time error texts. Called by the script page's host
-// services and by the data-file services of the run thread.
+// Texts of a running script: formatted script strings, entry dialog texts and values, run-time
+// error texts. Called by the script page's host services and the run thread's data files.
 #pragma once
 
 #include <cstddef>

@@ -2,11 +2,13 @@
 // error texts.
 #include "script/ScriptText.h"
 
+#include "StringTableLookup.h"
 #include "script/ScriptCompilerApi.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace lk::script {
 namespace {
@@ -22,6 +24,10 @@ struct FormatCase {
     std::uint16_t value;
     std::string expected;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.text << " with " << c.value;
+}
 
 class FormatScriptStringTest : public testing::TestWithParam<FormatCase> {};
 
@@ -76,17 +82,8 @@ TEST(FormatScriptStringTest, WidestAllowedFieldsStayWhole) {
     EXPECT_EQ(FormatScriptString("%------------------------5d|", 1), "1    |");
 }
 
-ScriptStringLookup TableOf(std::vector<std::string> strings) {
-    return [strings = std::move(strings)](std::size_t index) -> std::optional<std::string> {
-        if (index >= strings.size()) {
-            return std::nullopt;
-        }
-        return strings[index];
-    };
-}
-
 TEST(FormatScriptTextTest, MissingStringsGiveTheirErrorText) {
-    const ScriptStringLookup strings = TableOf({"first %d"});
+    const ScriptStringLookup strings = StringTableLookup({"first %d"});
     EXPECT_EQ(FormatScriptText(strings, 0, 4), "first 4");
     EXPECT_EQ(FormatScriptText(strings, 1, 4), kMissingStringText);
     EXPECT_EQ(FormatEntryValue(strings, 1, 4), kMissingStringText);
@@ -95,7 +92,8 @@ TEST(FormatScriptTextTest, MissingStringsGiveTheirErrorText) {
 
 // The process-wide compiler's strings, as the run thread and the page see them.
 TEST(FormatScriptTextTest, LooksUpTheCompiledScriptsStrings) {
-    const auto folder = std::filesystem::temp_directory_path() / "lk_script_text_test";
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("lk_script_text_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder); // the compile writes its listing here
@@ -134,6 +132,10 @@ struct EntryCase {
     std::uint16_t word;
     std::string_view message;
 };
+
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    *os << "typed " << c.typed;
+}
 
 class ParseEntryValueTest : public testing::TestWithParam<EntryCase> {};
 
@@ -206,6 +208,10 @@ struct ErrorCase {
     unsigned number;
     std::optional<std::string> expected;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << "error " << c.number;
+}
 
 class RunTimeErrorTextTest : public testing::TestWithParam<ErrorCase> {};
 
