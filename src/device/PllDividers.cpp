@@ -27,13 +27,7 @@ std::optional<std::int32_t> TruncateToInt32(double value) {
 } // namespace
 
 double LeadingDecimalNumber(std::string_view text) {
-    std::size_t i = SkipBlanks(text, 0);
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const std::size_t start = i;
+    const auto [start, negative] = SkipBlanksAndSign(text);
     const std::size_t integerEnd = SkipDigits(text, start);
     std::size_t end = integerEnd;
     std::size_t fractionStart = end;

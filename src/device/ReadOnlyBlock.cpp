@@ -7,40 +7,41 @@ namespace {
 
 using F = ReadOnlyField;
 
-constexpr std::array<ReadOnlyFieldSpec, 8> kFields = {{
-    {F::GenControl, "Gen Control", 2},
-    {F::RxControl, "Rx Control", 2},
-    {F::RxOffset, "Rx Offset", 2},
-    {F::Intermodulation, "Intermodulation", 2},
-    {F::RxGain, "Rx Gain", 2},
-    {F::PllM, "PLL M", 6},
-    {F::PllR, "PLL R", 4},
-    {F::VcoControl, "VCO Control", 2},
-}};
-constexpr std::array<ReadOnlyFieldSpec, 10> kFieldsPlus = {{
-    {F::GenControl, "Gen Control($E1)", 2},
-    {F::RxControl, "Rx Control($E2)", 2},
-    {F::RxOffset, "Rx Offset($E3)", 2},
-    {F::Intermodulation, "Interm.($E4)", 2},
-    {F::OptionsControl, "Options Ctrl($E5)", 2},
-    {F::RxGain, "Rx Gain($E6)", 2},
-    {F::ExtendedRxOffset, "Ext Rx Off($E7)", 4},
-    {F::PllM, "PLL M($D0-2)", 6},
-    {F::PllR, "PLL R($D3-4)", 4},
-    {F::VcoControl, "VCO Ctrl($D5)", 2},
+// Every read-only field with its label on each page; an empty standard label: Plus only.
+struct ReadOnlyRow {
+    ReadOnlyField field;
+    std::string_view standardLabel;
+    std::string_view plusLabel;
+    int hexDigits;
+};
+constexpr std::array<ReadOnlyRow, 10> kRows = {{
+    {F::GenControl, "Gen Control", "Gen Control($E1)", 2},
+    {F::RxControl, "Rx Control", "Rx Control($E2)", 2},
+    {F::RxOffset, "Rx Offset", "Rx Offset($E3)", 2},
+    {F::Intermodulation, "Intermodulation", "Interm.($E4)", 2},
+    {F::OptionsControl, "", "Options Ctrl($E5)", 2},
+    {F::RxGain, "Rx Gain", "Rx Gain($E6)", 2},
+    {F::ExtendedRxOffset, "", "Ext Rx Off($E7)", 4},
+    {F::PllM, "PLL M", "PLL M($D0-2)", 6},
+    {F::PllR, "PLL R", "PLL R($D3-4)", 4},
+    {F::VcoControl, "VCO Control", "VCO Ctrl($D5)", 2},
 }};
 
-constexpr std::array<RegisterRead, 11> kReadOrder = {{{0xE1, 8},
-                                                      {0xE2, 8},
-                                                      {0xE3, 8},
-                                                      {0xE4, 8},
-                                                      {0xD0, 8},
-                                                      {0xD1, 8},
-                                                      {0xD2, 8},
-                                                      {0xD3, 8},
-                                                      {0xD4, 8},
-                                                      {0xD5, 8},
-                                                      {0xE6, 8}}};
+template <std::size_t N> constexpr std::array<ReadOnlyFieldSpec, N> FieldsOf(PageForm form) {
+    std::array<ReadOnlyFieldSpec, N> fields{};
+    std::size_t n = 0;
+    for (const ReadOnlyRow& row : kRows) {
+        const std::string_view label = form == PageForm::Plus ? row.plusLabel : row.standardLabel;
+        if (!label.empty()) {
+            fields[n++] = {row.field, label, row.hexDigits};
+        }
+    }
+    return fields;
+}
+constexpr auto kFields = FieldsOf<8>(PageForm::Standard);
+constexpr auto kFieldsPlus = FieldsOf<10>(PageForm::Plus);
+
+// "Read Reg" on the Plus page; the standard page reads the same without $E5 and $E7.
 constexpr std::array<RegisterRead, 13> kReadOrderPlus = {{{0xE1, 8},
                                                           {0xE2, 8},
                                                           {0xE3, 8},
@@ -54,6 +55,19 @@ constexpr std::array<RegisterRead, 13> kReadOrderPlus = {{{0xE1, 8},
                                                           {0xD4, 8},
                                                           {0xD5, 8},
                                                           {0xE6, 8}}};
+
+constexpr std::array<RegisterRead, 11> StandardReadOrder() {
+    std::array<RegisterRead, 11> reads{};
+    std::size_t n = 0;
+    for (const RegisterRead& read : kReadOrderPlus) {
+        if (read.address != 0xE5 && read.address != 0xE7) {
+            reads[n++] = read;
+        }
+    }
+    return reads;
+}
+constexpr auto kReadOrder = StandardReadOrder();
+
 constexpr std::array<RegisterRead, 5> kDividerReadBack = {
     {{0xD0, 8}, {0xD1, 8}, {0xD2, 8}, {0xD3, 8}, {0xD4, 8}}};
 
@@ -67,9 +81,9 @@ std::span<const ReadOnlyFieldSpec> ReadOnlyFields(PageForm form) {
 }
 
 int HexDigitsOf(ReadOnlyField field) {
-    for (const ReadOnlyFieldSpec& spec : kFieldsPlus) {
-        if (spec.field == field) {
-            return spec.hexDigits;
+    for (const ReadOnlyRow& row : kRows) {
+        if (row.field == field) {
+            return row.hexDigits;
         }
     }
     return 2;

@@ -11,28 +11,27 @@ void SetReadOnly(RegisterPage2State& state, ReadOnlyField field, std::uint32_t v
     state.readOnly[static_cast<std::size_t>(field)] = HexText(value, HexDigitsOf(field));
 }
 
-// Read-back registers that mirror one register each.
+// Read-back registers that mirror one register each, and their fields.
+struct Mirror {
+    std::uint8_t address;
+    ReadOnlyField field;
+};
+constexpr std::array<Mirror, 8> kMirrors = {{{0xE1, ReadOnlyField::GenControl},
+                                             {0xE2, ReadOnlyField::RxControl},
+                                             {0xE3, ReadOnlyField::RxOffset},
+                                             {0xE4, ReadOnlyField::Intermodulation},
+                                             {0xE5, ReadOnlyField::OptionsControl},
+                                             {0xE6, ReadOnlyField::RxGain},
+                                             {0xE7, ReadOnlyField::ExtendedRxOffset},
+                                             {0xD5, ReadOnlyField::VcoControl}}};
+
 std::optional<ReadOnlyField> MirrorField(std::uint8_t address) {
-    switch (address) {
-    case 0xE1:
-        return ReadOnlyField::GenControl;
-    case 0xE2:
-        return ReadOnlyField::RxControl;
-    case 0xE3:
-        return ReadOnlyField::RxOffset;
-    case 0xE4:
-        return ReadOnlyField::Intermodulation;
-    case 0xE5:
-        return ReadOnlyField::OptionsControl;
-    case 0xE6:
-        return ReadOnlyField::RxGain;
-    case 0xE7:
-        return ReadOnlyField::ExtendedRxOffset;
-    case 0xD5:
-        return ReadOnlyField::VcoControl;
-    default:
-        return std::nullopt;
+    for (const Mirror& mirror : kMirrors) {
+        if (mirror.address == address) {
+            return mirror.field;
+        }
     }
+    return std::nullopt;
 }
 
 } // namespace

@@ -16,14 +16,9 @@ int SaturateToInt(long long value) {
 } // namespace
 
 int LeadingInteger(std::string_view text) {
-    std::size_t i = SkipBlanks(text, 0);
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    const auto [digits, negative] = SkipBlanksAndSign(text);
     long long magnitude = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
+    for (std::size_t i = digits; i < text.size() && IsDigit(text[i]); ++i) {
         // Past the int range the value only needs to stay past it.
         magnitude = std::min<long long>(magnitude * 10 + (text[i] - '0'), 1LL << 32);
     }

@@ -28,4 +28,19 @@ inline std::size_t SkipDigits(std::string_view text, std::size_t i) {
     return i;
 }
 
+// Where a number's digits begin after leading blanks and an optional sign, and its sign.
+struct NumberStart {
+    std::size_t digits = 0;
+    bool negative = false;
+};
+
+inline NumberStart SkipBlanksAndSign(std::string_view text) {
+    NumberStart start{SkipBlanks(text, 0), false};
+    if (start.digits < text.size() && (text[start.digits] == '-' || text[start.digits] == '+')) {
+        start.negative = text[start.digits] == '-';
+        ++start.digits;
+    }
+    return start;
+}
+
 } // namespace lk::device

@@ -3,48 +3,28 @@
 
 #include <gtest/gtest.h>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace lk::device {
 namespace {
 
-std::vector<std::pair<int, int>> AddressesAndWidths(std::span<const RegisterRead> reads) {
-    std::vector<std::pair<int, int>> out;
+std::vector<int> Addresses(std::span<const RegisterRead> reads) {
+    std::vector<int> out;
     for (const RegisterRead& read : reads) {
-        out.emplace_back(read.address, read.widthBits);
+        out.push_back(read.address);
+        // Only the Extended Rx Offset mirror is read 16 bits wide.
+        EXPECT_EQ(read.widthBits, read.address == 0xE7 ? 16 : 8) << read.address;
     }
     return out;
 }
 
 TEST(ReadOnlyBlock, ReadOrders) {
-    using Reads = std::vector<std::pair<int, int>>;
-    EXPECT_EQ(AddressesAndWidths(ReadOnlyBlockOrder(PageForm::Standard)), (Reads{{0xE1, 8},
-                                                                                 {0xE2, 8},
-                                                                                 {0xE3, 8},
-                                                                                 {0xE4, 8},
-                                                                                 {0xD0, 8},
-                                                                                 {0xD1, 8},
-                                                                                 {0xD2, 8},
-                                                                                 {0xD3, 8},
-                                                                                 {0xD4, 8},
-                                                                                 {0xD5, 8},
-                                                                                 {0xE6, 8}}));
-    EXPECT_EQ(AddressesAndWidths(ReadOnlyBlockOrder(PageForm::Plus)), (Reads{{0xE1, 8},
-                                                                             {0xE2, 8},
-                                                                             {0xE3, 8},
-                                                                             {0xE4, 8},
-                                                                             {0xE5, 8},
-                                                                             {0xE7, 16},
-                                                                             {0xD0, 8},
-                                                                             {0xD1, 8},
-                                                                             {0xD2, 8},
-                                                                             {0xD3, 8},
-                                                                             {0xD4, 8},
-                                                                             {0xD5, 8},
-                                                                             {0xE6, 8}}));
-    EXPECT_EQ(AddressesAndWidths(DividerReadBackOrder()),
-              (Reads{{0xD0, 8}, {0xD1, 8}, {0xD2, 8}, {0xD3, 8}, {0xD4, 8}}));
+    using A = std::vector<int>;
+    EXPECT_EQ(Addresses(ReadOnlyBlockOrder(PageForm::Standard)),
+              (A{0xE1, 0xE2, 0xE3, 0xE4, 0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xE6}));
+    EXPECT_EQ(Addresses(ReadOnlyBlockOrder(PageForm::Plus)),
+              (A{0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE7, 0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xE6}));
+    EXPECT_EQ(Addresses(DividerReadBackOrder()), (A{0xD0, 0xD1, 0xD2, 0xD3, 0xD4}));
     EXPECT_EQ(kDividerSettleTime.count(), 300);
 }
 
