@@ -27,8 +27,8 @@ constexpr std::array<ReadOnlyRow, 10> kRows = {{
     {F::VcoControl, "VCO Control", "VCO Ctrl($D5)", 2},
 }};
 
-template <std::size_t N> constexpr std::array<ReadOnlyFieldSpec, N> FieldsOf(PageForm form) {
-    std::array<ReadOnlyFieldSpec, N> fields{};
+template <std::size_t N> constexpr std::array<ReadOnlyFieldInfo, N> FieldsOf(PageForm form) {
+    std::array<ReadOnlyFieldInfo, N> fields{};
     std::size_t n = 0;
     for (const ReadOnlyRow& row : kRows) {
         const std::string_view label = form == PageForm::Plus ? row.plusLabel : row.standardLabel;
@@ -73,7 +73,7 @@ constexpr std::array<RegisterRead, 5> kDividerReadBack = {
 
 } // namespace
 
-std::span<const ReadOnlyFieldSpec> ReadOnlyFields(PageForm form) {
+std::span<const ReadOnlyFieldInfo> ReadOnlyFields(PageForm form) {
     if (form == PageForm::Plus) {
         return kFieldsPlus;
     }

@@ -28,13 +28,13 @@ enum class ReadOnlyField : std::uint8_t {
 };
 inline constexpr std::size_t kReadOnlyFieldCount = 10;
 
-struct ReadOnlyFieldSpec {
+struct ReadOnlyFieldInfo {
     ReadOnlyField field;
     std::string_view label;
     int hexDigits;
 };
 // The form's read-only fields in the order the page lists them.
-std::span<const ReadOnlyFieldSpec> ReadOnlyFields(PageForm form);
+std::span<const ReadOnlyFieldInfo> ReadOnlyFields(PageForm form);
 // Digits of a read-only field ("%02X", "%04X", "%06X").
 int HexDigitsOf(ReadOnlyField field);
 

@@ -17,7 +17,7 @@ std::uint32_t OffsetCode(int position, int width) {
     return (1u << (width - 1)) | static_cast<std::uint32_t>(centre - p);
 }
 
-int ControlMaximum(const FieldSpec& field) {
+int ControlMaximum(const FieldInfo& field) {
     switch (field.control) {
     case ControlKind::Check:
         return 1;
@@ -29,14 +29,14 @@ int ControlMaximum(const FieldSpec& field) {
     return 0;
 }
 
-int ClampToControl(const FieldSpec& field, int value) {
+int ClampToControl(const FieldInfo& field, int value) {
     if (field.control == ControlKind::Check) {
         return value != 0 ? 1 : 0;
     }
     return std::clamp(value, 0, ControlMaximum(field));
 }
 
-std::uint32_t EncodeField(const FieldSpec& field, int value, std::uint8_t variantCode) {
+std::uint32_t EncodeField(const FieldInfo& field, int value, std::uint8_t variantCode) {
     const std::uint32_t ones = (1u << field.width) - 1;
     const int v = ClampToControl(field, value);
     std::uint32_t bits = 0;
@@ -60,34 +60,34 @@ std::uint32_t EncodeField(const FieldSpec& field, int value, std::uint8_t varian
     return (bits & ones) << field.lowBit;
 }
 
-std::uint16_t ComposeRegister(const RegisterSpec& spec, std::span<const int> values,
+std::uint16_t ComposeRegister(const RegisterInfo& info, std::span<const int> values,
                               std::uint8_t variantCode) {
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-        const FieldSpec& field = spec.fields[i];
+    for (std::size_t i = 0; i < info.fields.size(); ++i) {
+        const FieldInfo& field = info.fields[i];
         value |= EncodeField(field, i < values.size() ? values[i] : field.powerOn, variantCode);
     }
-    const std::uint32_t mask = spec.widthBits >= 16 ? 0xFFFFu : (1u << spec.widthBits) - 1;
+    const std::uint32_t mask = info.widthBits >= 16 ? 0xFFFFu : (1u << info.widthBits) - 1;
     return static_cast<std::uint16_t>(value & mask);
 }
 
-FieldValues PowerOnValues(const RegisterSpec& spec) {
+FieldValues PowerOnValues(const RegisterInfo& info) {
     FieldValues values;
-    values.reserve(spec.fields.size());
-    for (const FieldSpec& field : spec.fields) {
+    values.reserve(info.fields.size());
+    for (const FieldInfo& field : info.fields) {
         values.push_back(field.powerOn);
     }
     return values;
 }
 
-RegisterWrite ComposeWrite(const RegisterSpec& spec, std::span<const int> values,
+RegisterWrite ComposeWrite(const RegisterInfo& info, std::span<const int> values,
                            std::uint8_t variantCode) {
-    return {spec.address, ComposeRegister(spec, values, variantCode), spec.widthBits};
+    return {info.address, ComposeRegister(info, values, variantCode), info.widthBits};
 }
 
-const RegisterSpec* FindRegister(std::span<const RegisterSpec> table, std::uint8_t address) {
+const RegisterInfo* FindRegister(std::span<const RegisterInfo> table, std::uint8_t address) {
     const auto it = std::find_if(table.begin(), table.end(),
-                                 [address](const RegisterSpec& r) { return r.address == address; });
+                                 [address](const RegisterInfo& r) { return r.address == address; });
     return it == table.end() ? nullptr : &*it;
 }
 

@@ -28,7 +28,7 @@ enum class FieldRole : std::uint8_t {
     StepDoubler,     // check box that doubles the DC-offset millivolt step
 };
 
-struct FieldSpec {
+struct FieldInfo {
     std::string_view label; // check box text, or the label beside a combo or slider
     ControlKind control = ControlKind::Check;
     std::span<const std::string_view> items{}; // combo items, index order
@@ -43,12 +43,12 @@ struct FieldSpec {
     bool hidden = false;
 };
 
-struct RegisterSpec {
+struct RegisterInfo {
     std::uint8_t address = 0;
     int widthBits = 8; // 8 or 16
     std::string_view group;
     std::string_view writeButton;
-    std::span<const FieldSpec> fields;
+    std::span<const FieldInfo> fields;
 };
 
 // One register write as the board receives it.
@@ -70,21 +70,21 @@ int OffsetCentre(int width);
 std::uint32_t OffsetCode(int position, int width);
 
 // Largest value the field's control can hold (1, last combo index, slider maximum).
-int ControlMaximum(const FieldSpec& field);
+int ControlMaximum(const FieldInfo& field);
 // A control value brought into the control's range; a check box is checked for any non-zero.
-int ClampToControl(const FieldSpec& field, int value);
+int ClampToControl(const FieldInfo& field, int value);
 // The field's bits, already at their place in the register.
-std::uint32_t EncodeField(const FieldSpec& field, int value, std::uint8_t variantCode);
+std::uint32_t EncodeField(const FieldInfo& field, int value, std::uint8_t variantCode);
 // The register value of these control values; bits with no field are 0. Missing values count as
 // their power-on values, values outside a control's range are clamped to it.
-std::uint16_t ComposeRegister(const RegisterSpec& spec, std::span<const int> values,
+std::uint16_t ComposeRegister(const RegisterInfo& info, std::span<const int> values,
                               std::uint8_t variantCode);
-FieldValues PowerOnValues(const RegisterSpec& spec);
+FieldValues PowerOnValues(const RegisterInfo& info);
 // The register's write of these values.
-RegisterWrite ComposeWrite(const RegisterSpec& spec, std::span<const int> values,
+RegisterWrite ComposeWrite(const RegisterInfo& info, std::span<const int> values,
                            std::uint8_t variantCode);
 
 // The register of that address in a table, or null.
-const RegisterSpec* FindRegister(std::span<const RegisterSpec> table, std::uint8_t address);
+const RegisterInfo* FindRegister(std::span<const RegisterInfo> table, std::uint8_t address);
 
 } // namespace lk::device

@@ -16,7 +16,7 @@ std::optional<std::size_t> RegisterIndex(PageForm form, std::uint8_t address) {
     return std::nullopt;
 }
 
-std::string SliderTextOf(const FieldSpec& field, int position, int stepDoubler) {
+std::string SliderTextOf(const FieldInfo& field, int position, int stepDoubler) {
     if (field.role == FieldRole::DcOffset) {
         return OffsetText(position, field.width, stepDoubler);
     }
@@ -28,10 +28,10 @@ std::string SliderTextOf(const FieldSpec& field, int position, int stepDoubler) 
 RegisterPage1State PowerOnPage1(PageForm form) {
     RegisterPage1State state;
     state.form = form;
-    for (const RegisterSpec& reg : Page1Registers(form)) {
+    for (const RegisterInfo& reg : Page1Registers(form)) {
         state.values.push_back(PowerOnValues(reg));
         std::vector<std::string> texts;
-        for (const FieldSpec& field : reg.fields) {
+        for (const FieldInfo& field : reg.fields) {
             texts.push_back(field.control == ControlKind::Slider
                                 ? SliderTextOf(field, field.powerOn, state.stepDoubler)
                                 : std::string());
@@ -41,8 +41,8 @@ RegisterPage1State PowerOnPage1(PageForm form) {
     return state;
 }
 
-const FieldSpec* FindField(PageForm form, FieldRef ref) {
-    const RegisterSpec* reg = FindRegister(Page1Registers(form), ref.address);
+const FieldInfo* FindField(PageForm form, FieldRef ref) {
+    const RegisterInfo* reg = FindRegister(Page1Registers(form), ref.address);
     if (reg == nullptr || ref.field >= reg->fields.size()) {
         return nullptr;
     }
@@ -58,7 +58,7 @@ int FieldValue(const RegisterPage1State& state, FieldRef ref) {
 }
 
 void SetFieldValue(RegisterPage1State& state, FieldRef ref, int value) {
-    const FieldSpec* field = FindField(state.form, ref);
+    const FieldInfo* field = FindField(state.form, ref);
     if (field == nullptr) {
         return;
     }
@@ -82,7 +82,7 @@ const std::string& SliderText(const RegisterPage1State& state, FieldRef ref) {
 }
 
 void MoveSlider(RegisterPage1State& state, FieldRef ref, int position) {
-    const FieldSpec* field = FindField(state.form, ref);
+    const FieldInfo* field = FindField(state.form, ref);
     if (field == nullptr || field->control != ControlKind::Slider) {
         return;
     }
@@ -93,7 +93,7 @@ void MoveSlider(RegisterPage1State& state, FieldRef ref, int position) {
 }
 
 void TypeSliderText(RegisterPage1State& state, FieldRef ref, std::string_view text) {
-    const FieldSpec* field = FindField(state.form, ref);
+    const FieldInfo* field = FindField(state.form, ref);
     if (field == nullptr || field->control != ControlKind::Slider) {
         return;
     }

@@ -32,7 +32,7 @@ struct RegisterPage1State {
 RegisterPage1State PowerOnPage1(PageForm form);
 
 // The field's description, or null for a field the form does not have.
-const FieldSpec* FindField(PageForm form, FieldRef ref);
+const FieldInfo* FindField(PageForm form, FieldRef ref);
 // A control's value; 0 for a field the form does not have.
 int FieldValue(const RegisterPage1State& state, FieldRef ref);
 // Sets a check box or combo; a slider moves as by MoveSlider. Values are kept within the control.

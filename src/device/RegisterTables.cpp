@@ -14,10 +14,10 @@ constexpr std::array<Items, 4> kOperatingFrequencies = {"100 - 150MHz", "150 - 3
 constexpr std::array<Items, 4> kOperatingFrequenciesPlus = {"100 - 150MHz", "150 - 300MHz",
                                                             "300 - 700MHz", "700MHz - 1GHz"};
 
-constexpr FieldSpec Check(std::string_view label, int bit) {
+constexpr FieldInfo Check(std::string_view label, int bit) {
     return {.label = label, .lowBit = bit};
 }
-constexpr FieldSpec Combo(std::string_view label, std::span<const Items> items, int lowBit,
+constexpr FieldInfo Combo(std::string_view label, std::span<const Items> items, int lowBit,
                           int width) {
     return {.label = label,
             .control = ControlKind::Combo,
@@ -26,11 +26,11 @@ constexpr FieldSpec Combo(std::string_view label, std::span<const Items> items, 
             .width = width};
 }
 // An enable box that disables its block when cleared; checked at power-on.
-constexpr FieldSpec EnableCheck(std::string_view label, int bit) {
+constexpr FieldInfo EnableCheck(std::string_view label, int bit) {
     return {.label = label, .lowBit = bit, .encoding = Encoding::Inverted, .powerOn = 1};
 }
 // A DC-offset slider over a sign-and-magnitude code of `width` bits, centred at power-on.
-constexpr FieldSpec OffsetSlider(std::string_view label, int lowBit, int width) {
+constexpr FieldInfo OffsetSlider(std::string_view label, int lowBit, int width) {
     const int centre = (1 << (width - 1)) - 1;
     return {.label = label,
             .control = ControlKind::Slider,
@@ -44,7 +44,7 @@ constexpr FieldSpec OffsetSlider(std::string_view label, int lowBit, int width) 
             .textLimit = 4};
 }
 
-constexpr std::array<FieldSpec, 7> kGeneralControl = {
+constexpr std::array<FieldInfo, 7> kGeneralControl = {
     Check("Bias Generator", 7),
     Combo("Operating Frequency", kOperatingFrequencies, 5, 2),
     Check("Low Power Mode", 4),
@@ -53,7 +53,7 @@ constexpr std::array<FieldSpec, 7> kGeneralControl = {
     Check("RX", 1),
     Check("TX", 0),
 };
-constexpr std::array<FieldSpec, 7> kGeneralControlPlus = {
+constexpr std::array<FieldInfo, 7> kGeneralControlPlus = {
     kGeneralControl[0], Combo("Operating Frequency", kOperatingFrequenciesPlus, 5, 2),
     kGeneralControl[2], kGeneralControl[3],
     kGeneralControl[4], kGeneralControl[5],
@@ -63,43 +63,43 @@ constexpr std::array<FieldSpec, 7> kGeneralControlPlus = {
 // Rx Control $12.
 constexpr std::array<Items, 3> kFilterBandwidths = {"Minimum", "Intermediate", "Maximum"};
 constexpr std::array<Items, 3> kRxLoDivRatios = {"/2", "/4", "/6"};
-constexpr FieldSpec kFilterBandwidth = Combo("Filter Bandwidth", kFilterBandwidths, 3, 2);
-constexpr FieldSpec kRxLoDivRatio = Combo("RX LO Div Ratio", kRxLoDivRatios, 0, 2);
+constexpr FieldInfo kFilterBandwidth = Combo("Filter Bandwidth", kFilterBandwidths, 3, 2);
+constexpr FieldInfo kRxLoDivRatio = Combo("RX LO Div Ratio", kRxLoDivRatios, 0, 2);
 
-constexpr std::array<FieldSpec, 6> kRxControl = {
+constexpr std::array<FieldInfo, 6> kRxControl = {
     EnableCheck("Enable Mixer/Divider", 7),
     EnableCheck("Enable Baseband Amps/Filters", 6),
     EnableCheck("Enable LNA", 5),
     kFilterBandwidth,
-    FieldSpec{.label = "IQ DC Offset Correction Step Doubler",
+    FieldInfo{.label = "IQ DC Offset Correction Step Doubler",
               .lowBit = 2,
               .role = FieldRole::StepDoubler},
     kRxLoDivRatio,
 };
 // The Plus device has no step doubler: its box stays hidden and bit 2 is always 0.
-constexpr std::array<FieldSpec, 6> kRxControlPlus = {
+constexpr std::array<FieldInfo, 6> kRxControlPlus = {
     kRxControl[0],
     EnableCheck("Enable BB Amps/Filters", 6),
     kRxControl[2],
     kFilterBandwidth,
-    FieldSpec{
+    FieldInfo{
         .label = "IQ DC Range", .lowBit = 2, .encoding = Encoding::WrittenAsZero, .hidden = true},
     kRxLoDivRatio,
 };
 
 // Rx Offset $13 (4-bit codes) and the Plus device's Extended Rx Offset $17 (6-bit codes).
-constexpr std::array<FieldSpec, 2> kRxOffset = {
+constexpr std::array<FieldInfo, 2> kRxOffset = {
     OffsetSlider("Q DC Offset", 4, 4),
     OffsetSlider("I DC Offset", 0, 4),
 };
-constexpr std::array<FieldSpec, 2> kExtendedRxOffset = {
+constexpr std::array<FieldInfo, 2> kExtendedRxOffset = {
     OffsetSlider("Q DC Offset", 8, 6),
     OffsetSlider("I DC Offset", 0, 6),
 };
 
 // Intermodulation Control $14: the page gives the slider no label of its own.
-constexpr std::array<FieldSpec, 1> kIntermodulation = {
-    FieldSpec{.label = "",
+constexpr std::array<FieldInfo, 1> kIntermodulation = {
+    FieldInfo{.label = "",
               .control = ControlKind::Slider,
               .sliderMax = 63,
               .width = 6,
@@ -112,7 +112,7 @@ constexpr std::array<Items, 4> kLnaGainSteps = {"Nominal", "+0.7dB", "+1.4dB", "
 constexpr std::array<Items, 4> kLnaGains = {"Max Gain", "-6dB", "-12dB", "-18dB"};
 constexpr std::array<Items, 8> kBasebandVgaGains = {"Max Gain", "-6dB",  "-12dB", "-18dB",
                                                     "-24dB",    "-30dB", "-36dB", "-42dB"};
-constexpr std::array<FieldSpec, 4> kRxGain = {
+constexpr std::array<FieldInfo, 4> kRxGain = {
     Combo("LNA Gain Step", kLnaGainSteps, 6, 2),
     Combo("LNA Gain", kLnaGains, 4, 2),
     Check("LNA Zo ", 3),
@@ -120,38 +120,38 @@ constexpr std::array<FieldSpec, 4> kRxGain = {
 };
 
 // Options Control $15 (Plus only). LO phase correction is on when checked: 00 in bits 1:0.
-constexpr std::array<FieldSpec, 4> kOptionsControl = {
-    FieldSpec{.label = "Enhanced IP3", .lowBit = 7, .encoding = Encoding::Variant16Only},
+constexpr std::array<FieldInfo, 4> kOptionsControl = {
+    FieldInfo{.label = "Enhanced IP3", .lowBit = 7, .encoding = Encoding::Variant16Only},
     Check("Q Power Down", 3),
     Check("I Power Down", 2),
-    FieldSpec{.label = "LO Phase Correction Circuit",
+    FieldInfo{.label = "LO Phase Correction Circuit",
               .lowBit = 0,
               .width = 2,
               .encoding = Encoding::Inverted,
               .powerOn = 1},
 };
 
-constexpr RegisterSpec kGeneralControlReg{0x11, 8, "General Control Reg($11)", "Write Gen Ctrl Reg",
+constexpr RegisterInfo kGeneralControlReg{0x11, 8, "General Control Reg($11)", "Write Gen Ctrl Reg",
                                           kGeneralControl};
-constexpr RegisterSpec kGeneralControlRegPlus{0x11, 8, "General Control Reg($11)",
+constexpr RegisterInfo kGeneralControlRegPlus{0x11, 8, "General Control Reg($11)",
                                               "Write Gen Ctrl Reg", kGeneralControlPlus};
-constexpr RegisterSpec kRxControlReg{0x12, 8, "Rx Control($12)", "Write Rx Ctrl Reg", kRxControl};
-constexpr RegisterSpec kRxControlRegPlus{0x12, 8, "Rx Control($12)", "Write Rx Ctrl Reg",
+constexpr RegisterInfo kRxControlReg{0x12, 8, "Rx Control($12)", "Write Rx Ctrl Reg", kRxControl};
+constexpr RegisterInfo kRxControlRegPlus{0x12, 8, "Rx Control($12)", "Write Rx Ctrl Reg",
                                          kRxControlPlus};
-constexpr RegisterSpec kRxOffsetReg{0x13, 8, "RX Offset Register($13)", "Write Rx Offset Reg",
+constexpr RegisterInfo kRxOffsetReg{0x13, 8, "RX Offset Register($13)", "Write Rx Offset Reg",
                                     kRxOffset};
-constexpr RegisterSpec kExtendedRxOffsetReg{0x17, 16, "Extended RX Offset Register($17)",
+constexpr RegisterInfo kExtendedRxOffsetReg{0x17, 16, "Extended RX Offset Register($17)",
                                             "Write Rx Offset Reg", kExtendedRxOffset};
-constexpr RegisterSpec kIntermodulationReg{0x14, 8, "Intermodulation Control Reg($14)",
+constexpr RegisterInfo kIntermodulationReg{0x14, 8, "Intermodulation Control Reg($14)",
                                            "Write Inter Ctrl Reg", kIntermodulation};
-constexpr RegisterSpec kOptionsControlReg{0x15, 8, "Options Control Reg($15)",
+constexpr RegisterInfo kOptionsControlReg{0x15, 8, "Options Control Reg($15)",
                                           "Write Options Ctrl Reg", kOptionsControl};
-constexpr RegisterSpec kRxGainReg{0x16, 8, "Rx Gain Register($16)", "Write Rx Gain Mode Reg",
+constexpr RegisterInfo kRxGainReg{0x16, 8, "Rx Gain Register($16)", "Write Rx Gain Mode Reg",
                                   kRxGain};
 
-constexpr std::array<RegisterSpec, 5> kPage1 = {kGeneralControlReg, kRxControlReg, kRxOffsetReg,
+constexpr std::array<RegisterInfo, 5> kPage1 = {kGeneralControlReg, kRxControlReg, kRxOffsetReg,
                                                 kIntermodulationReg, kRxGainReg};
-constexpr std::array<RegisterSpec, 6> kPage1Plus = {kGeneralControlRegPlus, kRxControlRegPlus,
+constexpr std::array<RegisterInfo, 6> kPage1Plus = {kGeneralControlRegPlus, kRxControlRegPlus,
                                                     kExtendedRxOffsetReg,   kIntermodulationReg,
                                                     kOptionsControlReg,     kRxGainReg};
 
@@ -162,7 +162,7 @@ constexpr std::array<std::uint8_t, 6> kPage1WriteAllPlus = {0x11, 0x12, 0x17, 0x
 constexpr std::array<Items, 4> kTxLoDivRatios = {"/2", "/4", "/6", "No Div"};
 constexpr std::array<Items, 4> kVcoNrLevels = {"Maximum", "Intermediate 1", "Intermediate 2",
                                                "Minimum"};
-constexpr std::array<FieldSpec, 6> kVcoControl = {
+constexpr std::array<FieldInfo, 6> kVcoControl = {
     Check("Filter Calibration Disable", 7),
     Combo("TX LO Div Ration", kTxLoDivRatios, 5, 2),
     Check("LO Input", 4),
@@ -170,7 +170,7 @@ constexpr std::array<FieldSpec, 6> kVcoControl = {
     Check("VCO NR Amplifier", 1),
     Check("VCO Buffer", 0),
 };
-constexpr RegisterSpec kVcoControlReg{0x25, 8, "VCO Control Register($25)", "Write VCO Ctrl Reg",
+constexpr RegisterInfo kVcoControlReg{0x25, 8, "VCO Control Register($25)", "Write VCO Ctrl Reg",
                                       kVcoControl};
 
 } // namespace
@@ -179,7 +179,7 @@ PageForm FormOfVariant(std::uint8_t variantCode) {
     return variantCode == 4 || variantCode == 16 ? PageForm::Plus : PageForm::Standard;
 }
 
-std::span<const RegisterSpec> Page1Registers(PageForm form) {
+std::span<const RegisterInfo> Page1Registers(PageForm form) {
     if (form == PageForm::Plus) {
         return kPage1Plus;
     }
@@ -193,7 +193,7 @@ std::span<const std::uint8_t> Page1WriteAllOrder(PageForm form) {
     return kPage1WriteAll;
 }
 
-const RegisterSpec& VcoControlRegister() {
+const RegisterInfo& VcoControlRegister() {
     return kVcoControlReg;
 }
 

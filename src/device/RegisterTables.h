@@ -15,11 +15,11 @@ enum class PageForm : std::uint8_t { Standard, Plus };
 PageForm FormOfVariant(std::uint8_t variantCode);
 
 // Register page 1, in the order of its groups on the page.
-std::span<const RegisterSpec> Page1Registers(PageForm form);
+std::span<const RegisterInfo> Page1Registers(PageForm form);
 // Addresses in the order Write All sends them.
 std::span<const std::uint8_t> Page1WriteAllOrder(PageForm form);
 
 // VCO Control ($25) of register page 2, the same in both forms.
-const RegisterSpec& VcoControlRegister();
+const RegisterInfo& VcoControlRegister();
 
 } // namespace lk::device

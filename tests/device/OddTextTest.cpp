@@ -119,7 +119,7 @@ TEST_F(OddText, PageOneStateKeepsItsControlsInRange) {
     for (const PageForm form : {PageForm::Standard, PageForm::Plus}) {
         RegisterPage1State state = PowerOnPage1(form);
         for (const std::string& text : texts) {
-            for (const RegisterSpec& reg : Page1Registers(form)) {
+            for (const RegisterInfo& reg : Page1Registers(form)) {
                 for (std::size_t f = 0; f < reg.fields.size(); ++f) {
                     TypeSliderText(state, {reg.address, f}, text);
                     const int value = FieldValue(state, {reg.address, f});

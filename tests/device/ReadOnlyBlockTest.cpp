@@ -30,14 +30,14 @@ TEST(ReadOnlyBlock, ReadOrders) {
 
 TEST(ReadOnlyBlock, LabelsAndDigits) {
     std::vector<std::string> standard;
-    for (const ReadOnlyFieldSpec& field : ReadOnlyFields(PageForm::Standard)) {
+    for (const ReadOnlyFieldInfo& field : ReadOnlyFields(PageForm::Standard)) {
         standard.push_back(std::string(field.label) + "/" + std::to_string(field.hexDigits));
     }
     EXPECT_EQ(standard, (std::vector<std::string>{"Gen Control/2", "Rx Control/2", "Rx Offset/2",
                                                   "Intermodulation/2", "Rx Gain/2", "PLL M/6",
                                                   "PLL R/4", "VCO Control/2"}));
     std::vector<std::string> plus;
-    for (const ReadOnlyFieldSpec& field : ReadOnlyFields(PageForm::Plus)) {
+    for (const ReadOnlyFieldInfo& field : ReadOnlyFields(PageForm::Plus)) {
         plus.push_back(std::string(field.label) + "/" + std::to_string(field.hexDigits));
         EXPECT_EQ(HexDigitsOf(field.field), field.hexDigits);
     }

@@ -39,7 +39,7 @@ TEST(OffsetCentre, IsTheSliderMiddle) {
 constexpr std::array<std::string_view, 3> kThree = {"a", "b", "c"};
 
 // One field of each encoding, spread over a 16-bit register.
-constexpr std::array<FieldSpec, 6> kFields = {{
+constexpr std::array<FieldInfo, 6> kFields = {{
     {.label = "plain", .lowBit = 15},
     {.label = "inverted pair", .lowBit = 13, .width = 2, .encoding = Encoding::Inverted},
     {.label = "combo", .control = ControlKind::Combo, .items = kThree, .lowBit = 11, .width = 2},
@@ -53,7 +53,7 @@ constexpr std::array<FieldSpec, 6> kFields = {{
     {.label = "variant", .lowBit = 6, .encoding = Encoding::Variant16Only},
     {.label = "hidden", .lowBit = 5, .encoding = Encoding::WrittenAsZero, .hidden = true},
 }};
-constexpr RegisterSpec kRegister{0x40, 16, "group", "button", kFields};
+constexpr RegisterInfo kRegister{0x40, 16, "group", "button", kFields};
 
 struct ComposeCase {
     const char* name;
@@ -90,8 +90,8 @@ TEST(ComposeRegister, MissingValuesCountAsPowerOn) {
 }
 
 TEST(ComposeRegister, AnEightBitRegisterKeepsToEightBits) {
-    static constexpr std::array<FieldSpec, 1> wide = {{{.label = "x", .lowBit = 8}}};
-    constexpr RegisterSpec narrow{0x41, 8, "g", "b", wide};
+    static constexpr std::array<FieldInfo, 1> wide = {{{.label = "x", .lowBit = 8}}};
+    constexpr RegisterInfo narrow{0x41, 8, "g", "b", wide};
     const std::array<int, 1> set = {1};
     EXPECT_EQ(ComposeRegister(narrow, set, 0), 0);
 }
@@ -102,7 +102,7 @@ TEST(ComposeWrite, CarriesAddressAndWidth) {
 }
 
 TEST(FindRegister, FindsByAddressOnly) {
-    const std::array<RegisterSpec, 1> table = {kRegister};
+    const std::array<RegisterInfo, 1> table = {kRegister};
     EXPECT_EQ(FindRegister(table, 0x40), &table[0]);
     EXPECT_EQ(FindRegister(table, 0x41), nullptr);
 }

@@ -32,7 +32,7 @@ TEST(Page2PowerOn, TextsChecksAndLdSynth) {
 TEST(Page2PowerOn, ShownPageHasZerosInTheirFormats) {
     const RegisterPage2State state = PowerOnPage2(true);
     for (const PageForm form : {PageForm::Standard, PageForm::Plus}) {
-        for (const ReadOnlyFieldSpec& field : ReadOnlyFields(form)) {
+        for (const ReadOnlyFieldInfo& field : ReadOnlyFields(form)) {
             EXPECT_EQ(state.ReadOnlyText(field.field), std::string(field.hexDigits, '0'))
                 << field.label;
         }

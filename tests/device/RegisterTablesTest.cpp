@@ -9,10 +9,10 @@
 namespace lk::device {
 namespace {
 
-std::vector<const RegisterSpec*> AllRegisters() {
-    std::vector<const RegisterSpec*> all;
+std::vector<const RegisterInfo*> AllRegisters() {
+    std::vector<const RegisterInfo*> all;
     for (const PageForm form : {PageForm::Standard, PageForm::Plus}) {
-        for (const RegisterSpec& reg : Page1Registers(form)) {
+        for (const RegisterInfo& reg : Page1Registers(form)) {
             all.push_back(&reg);
         }
     }
@@ -21,9 +21,9 @@ std::vector<const RegisterSpec*> AllRegisters() {
 }
 
 TEST(RegisterTables, FieldsFitTheirRegisterWithoutOverlap) {
-    for (const RegisterSpec* reg : AllRegisters()) {
+    for (const RegisterInfo* reg : AllRegisters()) {
         std::uint32_t used = 0;
-        for (const FieldSpec& field : reg->fields) {
+        for (const FieldInfo& field : reg->fields) {
             const std::uint32_t bits = ((1u << field.width) - 1) << field.lowBit;
             EXPECT_EQ(used & bits, 0u) << reg->group << " " << field.label;
             EXPECT_LE(field.lowBit + field.width, reg->widthBits)
@@ -52,7 +52,7 @@ class PowerOnTest : public testing::TestWithParam<PowerOnCase> {};
 
 TEST_P(PowerOnTest, ComposesTheDevicesPowerOnValue) {
     const PowerOnCase& c = GetParam();
-    const RegisterSpec* reg =
+    const RegisterInfo* reg =
         c.address == 0x25 ? &VcoControlRegister() : FindRegister(Page1Registers(c.form), c.address);
     ASSERT_NE(reg, nullptr);
     for (const std::uint8_t variant : {0, 4, 16}) {
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Registers, PowerOnTest,
 
 TEST(RegisterTables, EnableBoxesAreCheckedAtPowerOn) {
     for (const PageForm form : {PageForm::Standard, PageForm::Plus}) {
-        const RegisterSpec* rx = FindRegister(Page1Registers(form), 0x12);
+        const RegisterInfo* rx = FindRegister(Page1Registers(form), 0x12);
         ASSERT_NE(rx, nullptr);
         EXPECT_EQ(PowerOnValues(*rx), (FieldValues{1, 1, 1, 0, 0, 0}));
     }
@@ -99,7 +99,7 @@ class KnownValueTest : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(KnownValueTest, Composes) {
     const ValueCase& c = GetParam();
-    const RegisterSpec* reg =
+    const RegisterInfo* reg =
         c.address == 0x25 ? &VcoControlRegister() : FindRegister(Page1Registers(c.form), c.address);
     ASSERT_NE(reg, nullptr);
     EXPECT_EQ(ComposeRegister(*reg, c.values, c.variantCode), c.expected) << c.what;
@@ -142,13 +142,13 @@ class RegisterTextTest : public testing::TestWithParam<TextCase> {};
 
 TEST_P(RegisterTextTest, ShowsThePageTexts) {
     const TextCase& c = GetParam();
-    const RegisterSpec* reg =
+    const RegisterInfo* reg =
         c.address == 0x25 ? &VcoControlRegister() : FindRegister(Page1Registers(c.form), c.address);
     ASSERT_NE(reg, nullptr);
     EXPECT_EQ(reg->group, c.group);
     EXPECT_EQ(reg->writeButton, c.button);
     std::vector<std::string> labels;
-    for (const FieldSpec& field : reg->fields) {
+    for (const FieldInfo& field : reg->fields) {
         labels.emplace_back(field.label);
     }
     EXPECT_EQ(labels, c.labels);
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Filter Calibration Disable", "TX LO Div Ration", "LO Input", "VCO NR Amplifier",
                   "VCO NR Amplifier", "VCO Buffer"}}));
 
-std::vector<std::string> ItemsOf(const RegisterSpec& reg, std::size_t field) {
+std::vector<std::string> ItemsOf(const RegisterInfo& reg, std::size_t field) {
     return {reg.fields[field].items.begin(), reg.fields[field].items.end()};
 }
 
@@ -217,10 +217,10 @@ TEST(RegisterTables, ComboItemsReadAsOnThePage) {
     EXPECT_EQ(ItemsOf(*FindRegister(plus, 0x11), 1),
               (Items{"100 - 150MHz", "150 - 300MHz", "300 - 700MHz", "700MHz - 1GHz"}));
     for (const auto& page : {standard, plus}) {
-        const RegisterSpec& rx = *FindRegister(page, 0x12);
+        const RegisterInfo& rx = *FindRegister(page, 0x12);
         EXPECT_EQ(ItemsOf(rx, 3), (Items{"Minimum", "Intermediate", "Maximum"}));
         EXPECT_EQ(ItemsOf(rx, 5), (Items{"/2", "/4", "/6"}));
-        const RegisterSpec& gain = *FindRegister(page, 0x16);
+        const RegisterInfo& gain = *FindRegister(page, 0x16);
         EXPECT_EQ(ItemsOf(gain, 0), (Items{"Nominal", "+0.7dB", "+1.4dB", "+2.8dB"}));
         EXPECT_EQ(ItemsOf(gain, 1), (Items{"Max Gain", "-6dB", "-12dB", "-18dB"}));
         EXPECT_EQ(ItemsOf(gain, 3), (Items{"Max Gain", "-6dB", "-12dB", "-18dB", "-24dB", "-30dB",
@@ -244,7 +244,7 @@ TEST(RegisterTables, SlidersAndTheirEdits) {
                             Slider{PageForm::Plus, 0x17, 62, 31, FieldRole::DcOffset, 4},
                             Slider{PageForm::Standard, 0x14, 63, 0, FieldRole::Intermodulation, 2},
                             Slider{PageForm::Plus, 0x14, 63, 0, FieldRole::Intermodulation, 2}}) {
-        for (const FieldSpec& field : FindRegister(Page1Registers(s.form), s.address)->fields) {
+        for (const FieldInfo& field : FindRegister(Page1Registers(s.form), s.address)->fields) {
             EXPECT_EQ(field.control, ControlKind::Slider);
             EXPECT_EQ(field.sliderMax, s.max);
             EXPECT_EQ(field.powerOn, s.powerOn);
@@ -255,8 +255,8 @@ TEST(RegisterTables, SlidersAndTheirEdits) {
 }
 
 TEST(RegisterTables, OnlyTheIqDcRangeBoxIsHidden) {
-    for (const RegisterSpec* reg : AllRegisters()) {
-        for (const FieldSpec& field : reg->fields) {
+    for (const RegisterInfo* reg : AllRegisters()) {
+        for (const FieldInfo& field : reg->fields) {
             EXPECT_EQ(field.hidden, field.label == "IQ DC Range") << field.label;
         }
     }
