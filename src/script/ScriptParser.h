@@ -1,0 +1,15 @@
+// Parses the lines of a script into command, label and string records: labels, keywords,
+// declarations and operands. Called by the script compiler before its passes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "script/CompileTables.h"
+
+namespace lk::script {
+
+// Parses every line; line numbers are the 1-based positions in lines.
+CompileTables ParseScript(const std::vector<std::string>& lines);
+
+} // namespace lk::script
