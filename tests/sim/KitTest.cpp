@@ -1,6 +1,7 @@
 // The simulated bridge and serial line: EEPROM user area, boot loader, baud rates, pacing,
 // read time-outs and the receive notifier.
 #include "KitSupport.h"
+#include "sim/TargetDevice.h"
 
 #include <atomic>
 #include <chrono>
@@ -173,22 +174,26 @@ TEST(SimSerialLine, BytesAtTheWrongRateAreLost) {
 
     test::BootFirmware(*kit);
     kit->SetBaudRate(kBootBaud); // the host forgot to switch up: its frames are lost
-    EXPECT_EQ(test::Exchange(*kit, {0x7E, 0x28}, 2), Bytes{});
+    EXPECT_EQ(test::Exchange(*kit, {0x7E, 0x02, 0x11, 0x55, 0x01}, 1), Bytes{});
     kit->SetBaudRate(kFirmwareBaud);
-    EXPECT_EQ(test::Exchange(*kit, {0x7E, 0x28}, 2), (Bytes{0x7E, 0x00}));
+    EXPECT_EQ(kit->Device(1).Register(0x11), 0x00) << "the board never saw the write";
+    EXPECT_EQ(test::Exchange(*kit, {0x7E, 0x02, 0x11, 0x55, 0x01}, 1), Bytes{0x7E});
+    EXPECT_EQ(kit->Device(1).Register(0x11), 0x55);
 }
 
 TEST(SimSerialLine, BoardBytesAtTheWrongRateAreLost) {
     const auto kit = MakeKit("pace=line");
-    // 100 probes cross in about 9 ms, their 400 answer bytes take about 35 ms more; the host
-    // switches away at once, so most of the answer reaches a bridge at the wrong rate.
-    const Bytes probes(100, '?');
-    ASSERT_EQ(kit->Write(probes.data(), 100), 100u);
+    // 250 probes (they fit the bridge's buffer, so Write returns at once) cross in about
+    // 22 ms and their 1000 answer bytes take about 87 ms more; the host switches away at once,
+    // so most of the answer reaches a bridge at the wrong rate.
+    const Bytes probes(250, '?');
+    ASSERT_EQ(kit->Write(probes.data(), 250), 250u);
     kit->SetBaudRate(kFirmwareBaud);
-    std::this_thread::sleep_for(Ms(100));
+    std::this_thread::sleep_for(Ms(200));
     kit->SetBaudRate(kBootBaud);
-    EXPECT_LT(kit->RxQueueLength(), 400u);
-    EXPECT_EQ(test::Exchange(*kit, kProbe, 4).size(), 4u) << "back at the right rate";
+    EXPECT_LT(kit->RxQueueLength(), 1000u);
+    kit->Purge(true, false);
+    EXPECT_EQ(test::Exchange(*kit, kProbe, 4), kOk) << "back at the right rate";
 }
 
 // --- pacing and time-outs ---
