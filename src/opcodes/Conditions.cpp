@@ -29,9 +29,15 @@ std::optional<Condition> FindCode(const std::array<std::uint16_t, kConditionCoun
 
 } // namespace
 
-std::uint16_t JumpCode(Condition condition) { return kJumpCodes[Row(condition)]; }
-std::uint16_t CallCode(Condition condition) { return kCallCodes[Row(condition)]; }
-std::uint16_t NegatedJumpCode(Condition condition) { return kNegatedJumpCodes[Row(condition)]; }
+std::uint16_t JumpCode(Condition condition) {
+    return kJumpCodes[Row(condition)];
+}
+std::uint16_t CallCode(Condition condition) {
+    return kCallCodes[Row(condition)];
+}
+std::uint16_t NegatedJumpCode(Condition condition) {
+    return kNegatedJumpCodes[Row(condition)];
+}
 
 std::optional<Condition> ConditionOfJumpCode(std::uint32_t opcode) {
     return FindCode(kJumpCodes, opcode);

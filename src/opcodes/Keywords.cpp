@@ -81,7 +81,9 @@ const std::array<Keyword, kKeywordCount + 1> kKeywords = {{
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view keyword) {
     if (text.size() < keyword.size()) {

@@ -14,7 +14,8 @@ struct Keyword {
     std::string_view name;
     std::uint32_t opcode;
     int maxParams;
-    int minParams; // only quoted in messages; the optional bit of a mask decides what may be left out
+    int minParams; // only quoted in messages; the optional bit of a mask decides what may be left
+                   // out
     std::array<std::uint32_t, 3> operandMasks;
 };
 

@@ -49,9 +49,9 @@ enum Opcode : std::uint32_t {
     kOpReturnFromInterrupt = 0x4A, // rfi
     kOpLogOn = 0x4C,
     kOpLogOff = 0x4D,
-    kOpFileReadCount = 0x4E,    // filerc
+    kOpFileReadCount = 0x4E,      // filerc
     kOpFileReadToRegister = 0x4F, // filercs
-    kOpBufferConfig = 0x50,     // bufcfg
+    kOpBufferConfig = 0x50,       // bufcfg
     kOpBufferOpenRead = 0x51,
     kOpBufferOpenWrite = 0x52,
     kOpBufferRead = 0x53,
@@ -95,7 +95,7 @@ enum class OperandKind : std::int32_t {
     String = 6,       // value = string-table index
     Label = 7,        // value = command index
     EndOfParams = 9,
-    SignedValue = 10, // a sign before a value; always an error
+    SignedValue = 10,  // a sign before a value; always an error
     LongConstant = 11, // value = bits 0..15, extra bits 4..11 = bits 16..23 of the constant
     StarName = 0x1000,
     Operator = 0x2000,

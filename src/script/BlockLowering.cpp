@@ -3,11 +3,11 @@
 // removes are only marked during the pass and squeezed out at its end, so deep nesting costs
 // no repeated shifting; targets and labels are then renumbered as if each had been removed
 // at once (a target at a removed endif names the command after it).
-#include <algorithm>
-#include <cstdint>
-
 #include "opcodes/Conditions.h"
 #include "script/CompilerPasses.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace lk::script {
 namespace {

@@ -1,10 +1,10 @@
 #include "script/CompileErrors.h"
 
+#include "script/FormatText.h"
+
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
-
-#include "script/FormatText.h"
 
 namespace lk::script {
 namespace {
@@ -146,15 +146,13 @@ std::optional<std::string> CompileErrorWalk::CommandError(const CommandRecord& c
         if (operand.kind == OperandKind::SignedValue) {
             return FormatText(kUnsignedMessage, line);
         }
-        const std::uint32_t mask =
-            i < 3 ? keyword.operandMasks[static_cast<std::size_t>(i)] : 0;
+        const std::uint32_t mask = i < 3 ? keyword.operandMasks[static_cast<std::size_t>(i)] : 0;
         if (!MaskAllows(mask, operand.kind)) {
             const std::string name(keyword.name);
-            return FormatText("Line %d: Error Parameter type not allowed in %s command\r\n",
-                              line, name.c_str());
+            return FormatText("Line %d: Error Parameter type not allowed in %s command\r\n", line,
+                              name.c_str());
         }
-        if (IsElement(operand.kind) &&
-            (operand.extra < 0 || operand.extra > kMaxIndexLocation)) {
+        if (IsElement(operand.kind) && (operand.extra < 0 || operand.extra > kMaxIndexLocation)) {
             return FormatText("Line %d: Error array index stored at bad location.  Allocate "
                               "array indices first\r\n",
                               line);

@@ -2,12 +2,12 @@
 // source faults first, then labels, then commands. Used by the script compiler.
 #pragma once
 
+#include "script/CompileTables.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "script/CompileTables.h"
 
 namespace lk::script {
 

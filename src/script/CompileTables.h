@@ -3,14 +3,14 @@
 // listing and the run-time services.
 #pragma once
 
+#include "opcodes/Keywords.h"
+#include "opcodes/Opcodes.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "opcodes/Keywords.h"
-#include "opcodes/Opcodes.h"
 
 namespace lk::script {
 
@@ -26,9 +26,9 @@ inline constexpr std::int32_t kUnresolved = -1;
 struct Operand {
     OperandKind kind = OperandKind::RegisterRef;
     std::int32_t value = 0;
-    std::int32_t extra = 0;   // index location of an element, high bits of a long constant
-    std::string refName;      // the name written in this position
-    std::string indexName;    // the index variable of an element
+    std::int32_t extra = 0; // index location of an element, high bits of a long constant
+    std::string refName;    // the name written in this position
+    std::string indexName;  // the index variable of an element
 };
 
 struct CommandRecord {

@@ -2,9 +2,9 @@
 // blocks into jumps, and name resolution. Called by the script compiler in this order.
 #pragma once
 
-#include <vector>
-
 #include "script/CompileTables.h"
+
+#include <vector>
 
 namespace lk::script {
 

@@ -1,7 +1,7 @@
+#include "script/CompilerPasses.h"
+
 #include <algorithm>
 #include <cstdint>
-
-#include "script/CompilerPasses.h"
 
 namespace lk::script {
 namespace {

@@ -1,14 +1,16 @@
 #include "script/DebugListing.h"
 
+#include "script/FormatText.h"
+
 #include <cstdio>
 #include <memory>
-
-#include "script/FormatText.h"
 
 namespace lk::script {
 namespace {
 
-unsigned Low16(std::int32_t value) { return static_cast<unsigned>(value) & 0xFFFFu; }
+unsigned Low16(std::int32_t value) {
+    return static_cast<unsigned>(value) & 0xFFFFu;
+}
 
 void AppendCommand(std::string& out, std::size_t index, const CommandRecord& command) {
     const auto& op = command.operands;
@@ -16,13 +18,11 @@ void AppendCommand(std::string& out, std::size_t index, const CommandRecord& com
                  "Line %5d Location %3x Command=%2x Param1=%2x %4x[%3x] Param2=%2x %4x[%3x] "
                  "Param3=%2x %4x[%3x] RefLabels=%s[%s],%s[%s],%s[%s]\n",
                  command.line, static_cast<unsigned>(index), command.opcode,
-                 static_cast<unsigned>(op[0].kind) & 0xFFu, Low16(op[0].value),
-                 Low16(op[0].extra), static_cast<unsigned>(op[1].kind) & 0xFFu,
-                 Low16(op[1].value), Low16(op[1].extra),
-                 static_cast<unsigned>(op[2].kind) & 0xFFu, Low16(op[2].value),
-                 Low16(op[2].extra), op[0].refName.c_str(), op[0].indexName.c_str(),
-                 op[1].refName.c_str(), op[1].indexName.c_str(), op[2].refName.c_str(),
-                 op[2].indexName.c_str());
+                 static_cast<unsigned>(op[0].kind) & 0xFFu, Low16(op[0].value), Low16(op[0].extra),
+                 static_cast<unsigned>(op[1].kind) & 0xFFu, Low16(op[1].value), Low16(op[1].extra),
+                 static_cast<unsigned>(op[2].kind) & 0xFFu, Low16(op[2].value), Low16(op[2].extra),
+                 op[0].refName.c_str(), op[0].indexName.c_str(), op[1].refName.c_str(),
+                 op[1].indexName.c_str(), op[2].refName.c_str(), op[2].indexName.c_str());
 }
 
 void AppendLabel(std::string& out, std::size_t index, const LabelRecord& label) {

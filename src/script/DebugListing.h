@@ -2,10 +2,10 @@
 // of the last compile, written by the script compiler for every compile.
 #pragma once
 
+#include "script/CompileTables.h"
+
 #include <filesystem>
 #include <string>
-
-#include "script/CompileTables.h"
 
 namespace lk::script {
 

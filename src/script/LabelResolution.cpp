@@ -1,9 +1,9 @@
+#include "script/CompilerPasses.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
-
-#include "script/CompilerPasses.h"
 
 namespace lk::script {
 namespace {

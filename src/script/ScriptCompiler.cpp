@@ -1,11 +1,11 @@
 #include "script/ScriptCompiler.h"
 
-#include <iterator>
-
 #include "script/CompilerPasses.h"
 #include "script/DebugListing.h"
 #include "script/ScriptLines.h"
 #include "script/ScriptParser.h"
+
+#include <iterator>
 
 namespace lk::script {
 

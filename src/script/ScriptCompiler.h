@@ -3,15 +3,15 @@
 // operations (ScriptCompilerApi.h) drive one instance; tests drive their own.
 #pragma once
 
+#include "script/CompileErrors.h"
+#include "script/CompileTables.h"
+#include "script/ScriptImage.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-
-#include "script/CompileErrors.h"
-#include "script/CompileTables.h"
-#include "script/ScriptImage.h"
 
 namespace lk::script {
 

@@ -7,15 +7,21 @@ ScriptCompiler& ProcessScriptCompiler() {
     return compiler;
 }
 
-bool OpenScript(const std::filesystem::path& path) { return ProcessScriptCompiler().Open(path); }
+bool OpenScript(const std::filesystem::path& path) {
+    return ProcessScriptCompiler().Open(path);
+}
 
-void CompileScript() { ProcessScriptCompiler().Compile(); }
+void CompileScript() {
+    ProcessScriptCompiler().Compile();
+}
 
 std::optional<std::string> NextCompileError(bool reset) {
     return ProcessScriptCompiler().NextCompileError(reset);
 }
 
-void ReleaseScript() { ProcessScriptCompiler().Release(); }
+void ReleaseScript() {
+    ProcessScriptCompiler().Release();
+}
 
 int CommandLine(std::size_t commandIndex) {
     return ProcessScriptCompiler().CommandLine(commandIndex);

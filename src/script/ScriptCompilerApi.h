@@ -3,12 +3,12 @@
 // User-interface thread only; the run thread may read strings and lines while a script runs.
 #pragma once
 
+#include "script/ScriptCompiler.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
-
-#include "script/ScriptCompiler.h"
 
 namespace lk::script {
 

@@ -2,13 +2,13 @@
 // initial values of data words. Read out by the script page for the download.
 #pragma once
 
+#include "script/CompileTables.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include "script/CompileTables.h"
 
 namespace lk::script {
 

@@ -1,11 +1,11 @@
 #include "script/ScriptParser.h"
 
-#include <cstdint>
-#include <string_view>
-
 #include "opcodes/Conditions.h"
 #include "script/FormatText.h"
 #include "script/ScriptTokenizer.h"
+
+#include <cstdint>
+#include <string_view>
 
 namespace lk::script {
 namespace {

@@ -2,10 +2,10 @@
 // declarations and operands. Called by the script compiler before its passes.
 #pragma once
 
+#include "script/CompileTables.h"
+
 #include <string>
 #include <vector>
-
-#include "script/CompileTables.h"
 
 namespace lk::script {
 

@@ -3,7 +3,9 @@
 namespace lk::script {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int HexDigit(char c) {
     if (IsDigit(c)) {
@@ -33,9 +35,13 @@ bool IsOperatorCharacter(char c) {
     }
 }
 
-bool IsOperatorSecond(char c) { return c == '=' || c == '&' || c == '|' || c == '^'; }
+bool IsOperatorSecond(char c) {
+    return c == '=' || c == '&' || c == '|' || c == '^';
+}
 
-bool StartsNumber(char c) { return IsDigit(c) || c == '$'; }
+bool StartsNumber(char c) {
+    return IsDigit(c) || c == '$';
+}
 
 Token MakeToken(TokenType type, std::uint32_t number = 0, std::string_view text = {}) {
     Token token;
@@ -47,9 +53,13 @@ Token MakeToken(TokenType type, std::uint32_t number = 0, std::string_view text 
 
 } // namespace
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-bool IsNameCharacter(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
+bool IsNameCharacter(char c) {
+    return IsLetter(c) || IsDigit(c) || c == '_';
+}
 
 std::string_view ScriptTokenizer::ReadName() {
     const std::size_t start = pos_;
@@ -146,11 +156,9 @@ Token ScriptTokenizer::Next() {
             ++pos_;
             const bool hash = c == '#';
             if (IsLetter(At(pos_)) || At(pos_) == '_') {
-                return MakeToken(hash ? TokenType::HashName : TokenType::StarName, 0,
-                                 ReadName());
+                return MakeToken(hash ? TokenType::HashName : TokenType::StarName, 0, ReadName());
             }
-            return MakeToken(hash ? TokenType::Constant : TokenType::RegisterRef,
-                             ReadNumber());
+            return MakeToken(hash ? TokenType::Constant : TokenType::RegisterRef, ReadNumber());
         }
         if (c == '"') {
             const std::size_t start = ++pos_;

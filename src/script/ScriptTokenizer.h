@@ -2,27 +2,27 @@
 // immediate forms, texts, operators, index brackets and signs. Used by the script parser.
 #pragma once
 
+#include "opcodes/Conditions.h"
+#include "opcodes/Opcodes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "opcodes/Conditions.h"
-#include "opcodes/Opcodes.h"
-
 namespace lk::script {
 
 enum class TokenType {
-    End,           // ";" or the end of the line
-    Name,          // letters, digits and "_"
-    Constant,      // decimal, "$" hexadecimal, or "#" and a number
-    RegisterRef,   // "*" and a number
-    StarName,      // "*name"
-    HashName,      // "#name"
-    String,        // a text in double quotes
-    Operator,      // a comparison; sets the command's condition
-    ConstIndex,    // "[n": the constant index of the operand before it
-    IndexName,     // "[i", "[i+" or "[i-": the index word of the operand before it
-    Sign,          // "+" or "-" and the character after it
+    End,         // ";" or the end of the line
+    Name,        // letters, digits and "_"
+    Constant,    // decimal, "$" hexadecimal, or "#" and a number
+    RegisterRef, // "*" and a number
+    StarName,    // "*name"
+    HashName,    // "#name"
+    String,      // a text in double quotes
+    Operator,    // a comparison; sets the command's condition
+    ConstIndex,  // "[n": the constant index of the operand before it
+    IndexName,   // "[i", "[i+" or "[i-": the index word of the operand before it
+    Sign,        // "+" or "-" and the character after it
 };
 
 struct Token {
@@ -30,7 +30,8 @@ struct Token {
     std::uint32_t number = 0; // Constant, RegisterRef, ConstIndex
     std::string_view text;    // the name, index name or quoted text
     Condition condition = Condition::Equal;
-    OperandKind elementKind = OperandKind::Element; // IndexName: Element, ElementPlus or ElementMinus
+    OperandKind elementKind =
+        OperandKind::Element; // IndexName: Element, ElementPlus or ElementMinus
 
     // The number a declaration takes from this token: other tokens count as 0.
     std::uint32_t DeclarationValue() const {
