@@ -1,6 +1,7 @@
 #include "sim/Firmware.h"
 
 #include "sim/Board.h"
+#include "sim/BoardSizes.h"
 #include "sim/FirmwareImage.h"
 #include "sim/TargetDevice.h"
 
@@ -27,12 +28,6 @@ constexpr std::uint8_t kReplyData8 = 0x13;
 constexpr std::uint8_t kReplyData16 = 0x14;
 constexpr std::uint8_t kReplyBoardInfo = 0x0F;
 constexpr std::uint8_t kCapabilityCard = 0x20;
-
-// Board information after 7E 0F: first byte, version, command, data and file buffer sizes,
-// last byte.
-constexpr std::uint16_t kCommandBufferSize = 4096;
-constexpr std::uint32_t kDataBufferWords = 4096;
-constexpr std::uint32_t kFileBufferWords = 65536;
 
 std::uint16_t Word(CommandParser::Params params, std::size_t at) {
     return static_cast<std::uint16_t>(params[at] << 8 | params[at + 1]);
