@@ -351,12 +351,10 @@ std::uint32_t ScriptInterpreter::Ask(std::uint8_t code, std::uint8_t stringIndex
     return services_->SendAndWait(message, AwaitedReply::Resume);
 }
 
-std::uint16_t ScriptInterpreter::AskInto(std::uint8_t code, const Instruction& command) {
+void ScriptInterpreter::AskInto(std::uint8_t code, const Instruction& command) {
     const Place answer = Locate(command.operands[1]);
-    const auto value =
-        static_cast<std::uint16_t>(Ask(code, StringIndex(command.operands[0]), Get(answer)));
-    Put(answer, value);
-    return value;
+    Put(answer,
+        static_cast<std::uint16_t>(Ask(code, StringIndex(command.operands[0]), Get(answer))));
 }
 
 // --- the read file ---

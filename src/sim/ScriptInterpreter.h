@@ -2,6 +2,30 @@
 // own thread, with its data memory, call stack, read-file buffer and static buffers, and
 // reaches the host, the Q-Wire bus and the ports through ScriptServices. The script runner
 // loads it at each start and reports how the run ended.
+//
+// Where the language leaves the board's behaviour open, this board does the following.
+// - read/write n: n of 2 or more is a two-byte access, else one byte. A plain register operand
+//   (copy *$17, x) moves the register's own width and is traced like read and write.
+// - Optional operands left out count as 0 (a disp, dialog or filew value, fopenw's rate and
+//   channels); the counts of bufcfg, bufread and bufwrite default to 1.
+// - File values are asked for when the script needs them, up to 1000 (one host frame) at a
+//   time; waitfile n asks ahead until n values wait on the board or the file has ended. The
+//   count of fopenr and filerc saturates at 0xFFFF.
+// - bufcfg size[, count] lays out count equal buffers in the 65536-word file memory (13 when
+//   they do not fit; 14 for a zero size or count, or a buffer number outside them). bufopenw
+//   empties a buffer and gives its size, bufopenr rewinds it and gives its fill; bufread b, d[, n]
+//   and bufwrite b, s[, n] move n values, working d or s out afresh for each (so t[i+] walks
+//   data memory). buftofile b, "fmt" sends the fill in StoreBlocks of 47 values; filetobuf b
+//   fills the buffer from the read file until it is full or the file ends.
+// - delay and microdelay wait real time, also with the line pacing off; gettime gives the
+//   milliseconds since settime (since the start before any settime), wrapping at 16 bits.
+// - settimer, starttimer, stoptimer, register, setvect, intson, intsoff, rfi: there are no
+//   interrupt sources, so they do nothing (settimer still works its operand out).
+// - waituplink n: error 19 above 4096 bytes; otherwise it returns at once, since every send
+//   already waits for the line.
+// - portr reads output pins as driven and input pins high.
+// - A destination that is no place (a constant, a string) and a code that is no command
+//   (djnz, the compiler's directives) give error 2; a jump target is checked when taken.
 #pragma once
 
 #include "sim/BoardSizes.h"
@@ -72,7 +96,8 @@ private:
     // Messages.
     void SendMessage(std::initializer_list<std::uint8_t> bytes);
     std::uint32_t Ask(std::uint8_t code, std::uint8_t stringIndex, std::uint16_t value);
-    std::uint16_t AskInto(std::uint8_t code, const Instruction& command);
+    // Asks with the second operand's value and stores the answer there.
+    void AskInto(std::uint8_t code, const Instruction& command);
 
     // The read file: values fetched from the host ahead of the script.
     void FillReadBuffer(std::size_t wanted);

@@ -16,14 +16,16 @@ constexpr std::size_t kFileOpenedBytes = 4;
 constexpr std::size_t kFileDataCountBytes = 2;
 constexpr std::size_t kReadTraceBytes = 6;
 
-std::uint16_t Word(CommandParser::Params params, std::size_t at) {
-    return static_cast<std::uint16_t>(params[at] << 8 | params[at + 1]);
+// Two words, the high one first.
+std::uint32_t Long(CommandParser::Params params, std::size_t at) {
+    return std::uint32_t{CommandParser::Word(params, at)} << 16 |
+           CommandParser::Word(params, at + 2);
 }
 
 CommandWords Command(CommandParser::Params params) {
     CommandWords words{};
     for (std::size_t i = 0; i < words.size(); ++i) {
-        words[i] = Word(params, 2 * i);
+        words[i] = CommandParser::Word(params, 2 * i);
     }
     return words;
 }
@@ -48,14 +50,15 @@ void ScriptRunner::DefineCommands(Firmware& firmware) {
     firmware.Define(kDownloadCommand, kCommandBytes,
                     [this](CommandParser::Params p) { program_.Append(Command(p)); });
     firmware.Define(kDownloadInitialValue, kInitialValueBytes, [this](CommandParser::Params p) {
-        program_.SetInitialValue(Word(p, 0), Word(p, 2));
+        program_.SetInitialValue(CommandParser::Word(p, 0), CommandParser::Word(p, 2));
     });
     firmware.Define(kStartScript, 0, [this](CommandParser::Params) { Start(); });
     firmware.Define(kAbortScript, 0, [this](CommandParser::Params) { Abort(); });
-    firmware.Define(kResumeScript, kResumeBytes,
-                    [this](CommandParser::Params p) { Reply(AwaitedReply::Resume, Word(p, 0)); });
+    firmware.Define(kResumeScript, kResumeBytes, [this](CommandParser::Params p) {
+        Reply(AwaitedReply::Resume, CommandParser::Word(p, 0));
+    });
     firmware.Define(kReportFileOpened, kFileOpenedBytes, [this](CommandParser::Params p) {
-        Reply(AwaitedReply::FileOpened, std::uint32_t{Word(p, 0)} << 16 | Word(p, 2));
+        Reply(AwaitedReply::FileOpened, Long(p, 0));
     });
     firmware.Define(kAcknowledgeBlock, 0,
                     [this](CommandParser::Params) { Reply(AwaitedReply::BlockAcknowledged, 0); });
@@ -63,13 +66,13 @@ void ScriptRunner::DefineCommands(Firmware& firmware) {
                     [this](CommandParser::Params) { Reply(AwaitedReply::CloseAcknowledged, 0); });
     for (const std::uint8_t code : {kSendFileData, kSendFileDataShort}) {
         // The first word counts the bytes of values that follow.
-        firmware.Define(code, CommandParser::Command{
-                                  kFileDataCountBytes,
-                                  [this, code](CommandParser::Params p) {
-                                      FileData(p, code == kSendFileDataShort);
-                                  },
-                                  [](CommandParser::Params p) -> std::size_t { return Word(p, 0); },
-                              });
+        firmware.Define(
+            code,
+            CommandParser::Command{
+                kFileDataCountBytes,
+                [this, code](CommandParser::Params p) { FileData(p, code == kSendFileDataShort); },
+                [](CommandParser::Params p) -> std::size_t { return CommandParser::Word(p, 0); },
+            });
     }
     firmware.Define(kQueryTrace, 0, [this, &firmware](CommandParser::Params) {
         const std::uint8_t held = trace_.Size() > 0 ? kTraceHeld : kTraceNone;
@@ -77,7 +80,7 @@ void ScriptRunner::DefineCommands(Firmware& firmware) {
         firmware.Output().Send(reply);
     });
     firmware.Define(kReadTrace, kReadTraceBytes, [this, &firmware](CommandParser::Params p) {
-        SendTrace(firmware, std::uint32_t{Word(p, 0)} << 16 | Word(p, 2), Word(p, 4));
+        SendTrace(firmware, Long(p, 0), CommandParser::Word(p, 4));
     });
 }
 
@@ -153,7 +156,7 @@ void ScriptRunner::FileData(CommandParser::Params params, bool last) {
     const std::size_t values = (params.size() - kFileDataCountBytes) / 2;
     const std::size_t taken = std::min(values, fileInto_.size() - fileGot_);
     for (std::size_t i = 0; i < taken; ++i) {
-        fileInto_[fileGot_ + i] = Word(params, kFileDataCountBytes + 2 * i);
+        fileInto_[fileGot_ + i] = CommandParser::Word(params, kFileDataCountBytes + 2 * i);
     }
     fileGot_ += taken;
     fileEnded_ = fileEnded_ || last;

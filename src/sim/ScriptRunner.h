@@ -1,6 +1,15 @@
 // The board's script support: the download, start, abort and reply frames and the trace
 // commands in the firmware's table, and the board thread that runs the interpreter. Firmware
 // handlers run under the kit's lock; the board thread takes it for everything it shares.
+//
+// - The table takes 4096 commands and the stop the download closes with; a longer download
+//   does not start but reports error 1 at command 4097. An initial value outside data memory
+//   makes the start report error 3 at command 0.
+// - A new download or start while a script runs ends that run first (ScriptEnd, aborted), so
+//   a board left waiting by a host that gave up serves the next run. An abort that comes
+//   before the board thread took the start still aborts that run, at command 0.
+// - Each start clears the trace and turns logging off; a reset stops the run without a word
+//   and forgets the script and the trace. Replies nobody waits for are dropped.
 #pragma once
 
 #include "sim/BoardLink.h"

@@ -175,6 +175,12 @@ TEST_F(ScriptCommands, RunTimeErrorsNameTheCommand) {
     }
 }
 
+TEST_F(ScriptCommands, StartWithoutADownloadRunsPastTheEnd) {
+    Send(test::WordFrame(test::kStartScriptCode, {}));
+    Expect(RunError(1, 0));
+    ExpectQuiet();
+}
+
 TEST_F(ScriptCommands, ErrorsOfRawCommandTables) {
     struct Case {
         const char* what;
