@@ -97,10 +97,10 @@ enum class OperandKind : std::int32_t {
     EndOfParams = 9,
     SignedValue = 10,  // a sign before a value; always an error
     LongConstant = 11, // value = bits 0..15, extra bits 4..11 = bits 16..23 of the constant
-    StarName = 0x1000,
-    Operator = 0x2000,
-    HashName = 0x1001,
-    ConstIndexElement = 0x2001,
+    StarName = 0x1000, // *name
+    HashName = 0x1001, // #name
+    Operator = 0x2000, // a comparison token; never stored as an operand
+    ConstIndexElement = 0x2001, // name[n]
 };
 
 // Operand masks: bit (1 << kind) allows a kind in that position; kOptionalOperand lets the

@@ -6,16 +6,24 @@
 #include "opcodes/Conditions.h"
 #include "script/CompilerPasses.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <span>
 
 namespace lk::script {
 namespace {
 
+// An if block still open during the scan. The else and elseif records met at its own level
+// are the ranges [elseBegin, end) and [elseIfBegin, end) of the pass's shared lists: inner
+// blocks append after them and give their entries back when they close.
 struct OpenBlock {
     std::size_t start;
-    std::vector<std::size_t> elses;   // else records met at this block's own level
-    std::vector<std::size_t> elseIfs; // elseif records met at this block's own level
+    std::size_t elseBegin;
+    std::size_t elseIfBegin;
+};
+
+struct BlockParts {
+    std::span<const std::size_t> elses;
+    std::span<const std::size_t> elseIfs;
 };
 
 Condition ConditionOf(const CommandRecord& command) {
@@ -48,18 +56,21 @@ void MakeJump(CommandRecord& command, std::size_t target) {
     SetLabelOperand(command.operands[0], target);
 }
 
-// Lowers the block opened at block.start and closed by the endif at end, which the caller
-// removes.
-void LowerIfBlock(std::vector<CommandRecord>& commands, const OpenBlock& block, std::size_t end) {
-    std::size_t start = block.start;
+// Lowers the if block opened at start and closed by the endif at end, which the caller
+// removes. Each elseif in turn hands its test on as a new if closed by the same endif; the
+// last link of the chain takes the last else after it.
+void LowerIfBlock(std::vector<CommandRecord>& commands, std::size_t start, BlockParts block,
+                  std::size_t end) {
+    std::size_t nextElseIf = 0; // both lists rise, and so does start
     for (;;) {
         PrepareTest(commands[start]);
-        const auto elseIf = std::find_if(block.elseIfs.begin(), block.elseIfs.end(),
-                                         [start](std::size_t f) { return f > start; });
-        if (elseIf != block.elseIfs.end()) {
-            // The elseif's test moves into its reserved slot as a new if, closed by the same
-            // endif; the elseif itself jumps to the end of the whole block.
-            const std::size_t f = *elseIf;
+        while (nextElseIf < block.elseIfs.size() && block.elseIfs[nextElseIf] <= start) {
+            ++nextElseIf;
+        }
+        if (nextElseIf < block.elseIfs.size()) {
+            // The elseif's test moves into its reserved slot as a new if; the elseif itself
+            // jumps to the end of the whole block.
+            const std::size_t f = block.elseIfs[nextElseIf];
             commands[f + 1] = commands[f];
             commands[f + 1].opcode = kOpIf;
             MakeJump(commands[f], end);
@@ -68,11 +79,10 @@ void LowerIfBlock(std::vector<CommandRecord>& commands, const OpenBlock& block, 
             start = f + 1;
             continue;
         }
-        const auto lastElse = std::find_if(block.elses.rbegin(), block.elses.rend(),
-                                           [start](std::size_t g) { return g > start; });
-        if (lastElse != block.elses.rend()) {
-            SetNegatedTest(commands[start], *lastElse + 1);
-            MakeJump(commands[*lastElse], end);
+        if (!block.elses.empty() && block.elses.back() > start) {
+            const std::size_t g = block.elses.back();
+            SetNegatedTest(commands[start], g + 1);
+            MakeJump(commands[g], end);
         } else {
             SetNegatedTest(commands[start], end);
         }
@@ -132,29 +142,37 @@ void RemoveMarked(std::vector<CommandRecord>& commands, std::vector<LabelRecord>
 
 void LowerIfBlocks(std::vector<CommandRecord>& commands, std::vector<LabelRecord>& labels) {
     std::vector<OpenBlock> open;
+    std::vector<std::size_t> elses;
+    std::vector<std::size_t> elseIfs;
     std::vector<bool> removed(commands.size(), false);
     bool anyRemoved = false;
     for (std::size_t i = 0; i < commands.size(); ++i) {
         switch (commands[i].opcode) {
         case kOpIf:
-            open.push_back(OpenBlock{i, {}, {}});
+            open.push_back(OpenBlock{i, elses.size(), elseIfs.size()});
             break;
         case kOpElse:
             if (!open.empty()) {
-                open.back().elses.push_back(i);
+                elses.push_back(i);
             }
             break;
         case kOpElseIf:
             if (!open.empty()) {
-                open.back().elseIfs.push_back(i);
+                elseIfs.push_back(i);
             }
             break;
         case kOpEndIf:
             if (!open.empty()) {
-                LowerIfBlock(commands, open.back(), i);
+                const OpenBlock block = open.back();
+                open.pop_back();
+                LowerIfBlock(commands, block.start,
+                             BlockParts{std::span(elses).subspan(block.elseBegin),
+                                        std::span(elseIfs).subspan(block.elseIfBegin)},
+                             i);
+                elses.resize(block.elseBegin);
+                elseIfs.resize(block.elseIfBegin);
                 removed[i] = true;
                 anyRemoved = true;
-                open.pop_back();
             }
             break;
         default:

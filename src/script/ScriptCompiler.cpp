@@ -5,7 +5,7 @@
 #include "script/ScriptLines.h"
 #include "script/ScriptParser.h"
 
-#include <iterator>
+#include <algorithm>
 
 namespace lk::script {
 
@@ -35,8 +35,13 @@ void ScriptCompiler::Compile() {
     }
     file_.clear();
     file_.seekg(0);
-    const std::string content((std::istreambuf_iterator<char>(file_)),
-                              std::istreambuf_iterator<char>());
+    std::string content;
+    char block[65536];
+    while (content.size() < kMaxScriptBytesRead && file_) {
+        const std::size_t wanted = std::min(sizeof block, kMaxScriptBytesRead - content.size());
+        file_.read(block, static_cast<std::streamsize>(wanted));
+        content.append(block, static_cast<std::size_t>(file_.gcount()));
+    }
     tables_ = ParseScript(SplitScriptLines(content));
     AllocateData(tables_.labels);
     LowerIfBlocks(tables_.commands, tables_.labels);

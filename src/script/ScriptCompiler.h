@@ -17,6 +17,11 @@ namespace lk::script {
 
 class ScriptCompiler {
 public:
+    ScriptCompiler() = default;
+    // The error walk points into the tables: the compiler stays where it was made.
+    ScriptCompiler(const ScriptCompiler&) = delete;
+    ScriptCompiler& operator=(const ScriptCompiler&) = delete;
+
     // Opens the script file and clears the tables; false when a script is already open or the
     // file cannot be read.
     bool Open(const std::filesystem::path& path);

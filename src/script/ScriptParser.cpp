@@ -2,8 +2,10 @@
 
 #include "opcodes/Conditions.h"
 #include "script/FormatText.h"
+#include "script/ScriptLines.h"
 #include "script/ScriptTokenizer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -15,6 +17,8 @@ public:
     explicit LineParser(CompileTables& tables) : tables_(tables) {}
 
     void Parse(std::string_view line, int lineNumber);
+    // True once a label or string could not be stored because its table is full.
+    bool TooLarge() const { return tooLarge_; }
 
 private:
     void AddSourceError(const char* format, std::string_view name = {});
@@ -25,7 +29,13 @@ private:
     bool StoreOperand(CommandRecord& command, int count, const Token& token,
                       std::uint32_t keywordOpcode);
 
+    bool Full(std::size_t tableSize) {
+        tooLarge_ = tooLarge_ || tableSize >= kMaxTableRecords;
+        return tooLarge_;
+    }
+
     CompileTables& tables_;
+    bool tooLarge_ = false;
     int line_ = 0;
     std::uint32_t dataCounter_ = 0; // unsigned: absurd buffer sizes wrap, never overflow
 };
@@ -50,6 +60,9 @@ void LineParser::Parse(std::string_view line, int lineNumber) {
         }
         const std::string_view name = line.substr(0, pos);
         CheckNameLength(name, kMaxLabelNameLength);
+        if (Full(tables_.labels.size())) {
+            return;
+        }
         LabelRecord label;
         label.name = std::string(name);
         label.kind = LabelKind::Command;
@@ -108,6 +121,9 @@ void LineParser::ParseDeclaration(std::uint32_t opcode, ScriptTokenizer& tokens)
         return;
     }
     for (Token token = tokens.Next(); token.type != TokenType::End; token = tokens.Next()) {
+        if (Full(tables_.labels.size())) {
+            return;
+        }
         LabelRecord word;
         word.kind = token.type == TokenType::Sign ? LabelKind::Signed : LabelKind::Initbuf;
         word.location = static_cast<std::int32_t>(dataCounter_++);
@@ -173,7 +189,9 @@ bool LineParser::StoreOperand(CommandRecord& command, int count, const Token& to
     case TokenType::String:
         operand.kind = OperandKind::String;
         operand.value = static_cast<std::int32_t>(tables_.strings.size());
-        tables_.strings.emplace_back(token.text.substr(0, kMaxStringLength));
+        if (!Full(tables_.strings.size())) {
+            tables_.strings.emplace_back(token.text.substr(0, kMaxStringLength));
+        }
         return true;
     case TokenType::Sign:
         operand.kind = OperandKind::SignedValue;
@@ -215,10 +233,22 @@ bool LineParser::StoreOperand(CommandRecord& command, int count, const Token& to
 
 CompileTables ParseScript(const std::vector<std::string>& lines) {
     CompileTables tables;
-    tables.commands.reserve(lines.size() + 1);
+    // At most two records a line (an elseif and its slot); untouched capacity costs no time.
+    tables.commands.reserve(2 * std::min(lines.size(), kMaxScriptLines) + 1);
     LineParser parser(tables);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        parser.Parse(lines[i], static_cast<int>(i + 1));
+        const int lineNumber = static_cast<int>(i + 1);
+        if (i >= kMaxScriptLines) {
+            tables.sourceErrors.push_back(
+                {lineNumber, FormatText("Line %d: Error script too large\r\n", lineNumber)});
+            break;
+        }
+        parser.Parse(lines[i], lineNumber);
+        if (parser.TooLarge()) {
+            tables.sourceErrors.push_back(
+                {lineNumber, FormatText("Line %d: Error script too large\r\n", lineNumber)});
+            break;
+        }
     }
     return tables;
 }

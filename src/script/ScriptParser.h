@@ -9,7 +9,8 @@
 
 namespace lk::script {
 
-// Parses every line; line numbers are the 1-based positions in lines.
+// Parses every line; line numbers are the 1-based positions in lines. Parsing stops with a
+// "script too large" error past kMaxScriptLines lines or when a table is full.
 CompileTables ParseScript(const std::vector<std::string>& lines);
 
 } // namespace lk::script

@@ -1,7 +1,9 @@
 // Hostile input gets compile errors, never a crash: binary garbage, huge lines, deep
 // unterminated nesting, open quotes.
 #include "ScriptTestSupport.h"
+#include "script/ScriptLines.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -76,6 +78,15 @@ TEST_F(Robustness, TenThousandNestedIfs) {
     EXPECT_EQ(AllCommandImages(compiler_).size(), 10000u);
 }
 
+TEST_F(Robustness, TenThousandElseifsInOneBlock) {
+    std::string text = "x word\n if x == 0\n";
+    for (int i = 1; i <= 10000; ++i) {
+        text += " elseif x == 1\n else\n";
+    }
+    text += " endif\n";
+    EXPECT_EQ(CompileAndWalk(text), 0u);
+}
+
 TEST_F(Robustness, TenThousandClosersAndElses) {
     std::string text;
     for (int i = 0; i < 10000; ++i) {
@@ -89,6 +100,46 @@ TEST_F(Robustness, UnterminatedStrings) {
     ASSERT_EQ(compiler_.Tables().strings.size(), 4u);
     EXPECT_EQ(compiler_.Tables().strings[0], "abc");
     EXPECT_EQ(compiler_.Tables().strings[1], "");
+}
+
+TEST_F(Robustness, TooManyLinesAreRefused) {
+    std::string text;
+    for (std::size_t i = 0; i < kMaxScriptLines + 100; ++i) {
+        text += " cls\n";
+    }
+    CompileText(compiler_, text);
+    const auto errors = AllErrors(compiler_);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Line 65537: Error script too large\r\n");
+    EXPECT_EQ(compiler_.Tables().commands.size(), kMaxScriptLines);
+}
+
+TEST_F(Robustness, FullTablesAreRefused) {
+    const auto repeat = [](const std::string& piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) {
+            out += piece;
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string line;
+        int lines;
+    } cases[] = {
+        {"word lists", "T word" + repeat(" 1", 250), 1000},
+        {"strings", " disp" + repeat(" \"\"", 6), 30000}, // six operands a line at most
+    };
+    for (const auto& c : cases) {
+        CompileText(compiler_, repeat(c.line + "\n", c.lines));
+        const auto errors = AllErrors(compiler_);
+        const auto tooLarge = std::find_if(errors.begin(), errors.end(), [](const auto& e) {
+            return e.find("Error script too large") != std::string::npos;
+        });
+        EXPECT_NE(tooLarge, errors.end()) << c.name;
+        EXPECT_LE(compiler_.Tables().labels.size(), kMaxTableRecords) << c.name;
+        EXPECT_LE(compiler_.Tables().strings.size(), kMaxTableRecords) << c.name;
+    }
 }
 
 TEST_F(Robustness, AbsurdDeclarations) {

@@ -55,24 +55,28 @@ std::vector<std::string> AllErrors(ScriptCompiler& compiler) {
     return errors;
 }
 
-std::vector<CommandImage> AllCommandImages(ScriptCompiler& compiler) {
-    std::vector<CommandImage> images;
-    CommandImage image;
-    compiler.NextCommandImage(true, image);
-    while (compiler.NextCommandImage(false, image)) {
-        images.push_back(image);
+namespace {
+
+// Rewinds one of the compiler's image iterators and collects all it yields.
+template <typename Item>
+std::vector<Item> WalkAll(ScriptCompiler& compiler, bool (ScriptCompiler::*next)(bool, Item&)) {
+    std::vector<Item> items;
+    Item item;
+    (compiler.*next)(true, item);
+    while ((compiler.*next)(false, item)) {
+        items.push_back(item);
     }
-    return images;
+    return items;
+}
+
+} // namespace
+
+std::vector<CommandImage> AllCommandImages(ScriptCompiler& compiler) {
+    return WalkAll(compiler, &ScriptCompiler::NextCommandImage);
 }
 
 std::vector<InitialValue> AllInitialValues(ScriptCompiler& compiler) {
-    std::vector<InitialValue> values;
-    InitialValue value;
-    compiler.NextInitialValue(true, value);
-    while (compiler.NextInitialValue(false, value)) {
-        values.push_back(value);
-    }
-    return values;
+    return WalkAll(compiler, &ScriptCompiler::NextInitialValue);
 }
 
 } // namespace lk::script::test
