@@ -73,6 +73,11 @@ enum class RunError : std::uint8_t {
 
 namespace lk::sim {
 
+// A count handed to a script in one word: larger counts read as 0xFFFF.
+inline std::uint16_t SaturatedWord(std::uint64_t count) {
+    return count > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(count);
+}
+
 // Thrown inside the interpreter when a command fails with a run-time error.
 struct ScriptFault {
     RunError error;
