@@ -1,6 +1,5 @@
-// Codes around a script run on the board: the host's download, control and reply frames, the
-// messages a running script sends, the trace replies and the run-time error numbers. Used by
-// the script runner and the interpreter of the simulated board.
+// Codes around a script run on the simulated board: host frames, script messages, trace replies,
+// run-time error numbers. Used by the board's script runner and interpreter.
 #pragma once
 
 #include <cstdint>
