@@ -7,6 +7,7 @@
 #include "gui/COptions.h"
 #include "gui/CPressReset.h"
 #include "gui/CScript.h"
+#include "gui/DialogUnits.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ProgramEnd.h"
 #include "gui/RegisterPages.h"
@@ -36,6 +37,9 @@ namespace {
 constexpr int kButtonWidth = 82;
 constexpr int kSlotGap = 7;
 constexpr int kRegisterCommandWidth = 100;
+// Every page is laid out on this area.
+constexpr int kPageWidthDialogUnits = 398;
+constexpr int kPageHeightDialogUnits = 262;
 
 // Keeps typed text in the clock selector from choosing an entry: only the list chooses.
 class SwallowReturn : public QObject {
@@ -80,6 +84,8 @@ CLS3100Sheet::CLS3100Sheet(const DriverTable* driver)
     tabs_->tabBar()->setExpanding(false);
     tabs_->setUsesScrollButtons(true);
     tabs_->setElideMode(Qt::ElideNone);
+    page01_->setMinimumSize(
+        DialogUnitsToPixels(*this, kPageWidthDialogUnits, kPageHeightDialogUnits));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     connect(tabs_, &QTabWidget::currentChanged, this, &CLS3100Sheet::OnTabChanged);
