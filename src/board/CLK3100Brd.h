@@ -5,9 +5,12 @@
 
 #include "link/CUSB.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace lk {
 
@@ -23,6 +26,22 @@ struct BoardInfo {
     std::uint32_t fileBufferSize = 0;
     std::uint8_t lastByte = 0;
 };
+
+// One recorded Q-Wire access of a script run, in the order of its 12 bytes on the wire.
+struct TraceEntry {
+    std::uint8_t device = 0;
+    std::uint8_t isRead = 0;
+    std::uint8_t address = 0;
+    std::uint16_t data = 0;
+    std::uint8_t bytesPerAccess = 0;
+    std::uint8_t accessCount = 0;
+    std::uint8_t accessNumber = 0;
+    std::uint32_t timestampUs = 0;
+};
+inline constexpr std::uint32_t kTraceEntryBytes = 12;
+
+// One compiled command as it goes to the board: opcode, then three descriptor/value pairs.
+using CommandWords = std::array<std::uint16_t, 7>;
 
 // The firmware-download progress bar (0..100 in steps of 10). The GUI draws it as a dialog.
 class BootProgress {
@@ -51,7 +70,27 @@ inline constexpr std::uint8_t kReplyRegister8 = 0x13;
 inline constexpr std::uint8_t kReplyRegister16 = 0x14;
 inline constexpr std::uint8_t kReplyBoardInfo = 0x0F;
 inline constexpr std::uint8_t kCardPresent = 0x20;
+// Script frames, host to board.
+inline constexpr std::uint8_t kDownloadFirstCommand = 8;
+inline constexpr std::uint8_t kDownloadCommand = 9;
+inline constexpr std::uint8_t kStartScript = 10;
+inline constexpr std::uint8_t kAbortScript = 11;
+inline constexpr std::uint8_t kSendFileData = 12;
+inline constexpr std::uint8_t kSendFileDataShort = 13;
+inline constexpr std::uint8_t kDownloadInitialValue = 18;
+inline constexpr std::uint8_t kResumeScript = 19;
+inline constexpr std::uint8_t kReportFileOpened = 20;
+inline constexpr std::uint8_t kQueryTrace = 25;
+inline constexpr std::uint8_t kReadTrace = 26;
+inline constexpr std::uint8_t kAcknowledgeBlock = 33;
+inline constexpr std::uint8_t kAcknowledgeClose = 57;
+inline constexpr std::uint8_t kTraceHeld = 0x16;
+inline constexpr std::uint8_t kTraceEnd = 0x15;
+inline constexpr std::uint8_t kTraceEntry = 0x17;
 } // namespace command
+
+// The most values one file-data frame carries.
+inline constexpr std::size_t kFileDataBlock = 1000;
 
 inline constexpr char kFirmwareFileName[] = "LF310026.bin";
 inline constexpr char kFirmwareVariable[] = "LK3100_FIRMWARE";
@@ -88,6 +127,27 @@ public:
     bool SetHeaderMultiplex(std::uint8_t flag);
     // Pulses the reset line of the device on the given header low for 200 ms.
     bool HardwareReset(std::uint8_t header);
+
+    // --- script frames: sent without draining and without reading a reply ---
+    // 0x7E, the code, then each word most significant byte first, in one write.
+    bool SendWordFrame(std::uint8_t code, std::span<const std::uint16_t> words);
+    bool DownloadFirstCommand(const CommandWords& command);
+    bool DownloadCommand(const CommandWords& command);
+    bool DownloadInitialValue(std::uint16_t location, std::uint16_t value);
+    bool StartScript();
+    bool AbortScript();
+    bool ResumeScript(std::uint16_t answer);
+    bool ReportFileOpened(std::uint32_t count);
+    // SendFileData, or SendFileDataShort when the file ended before the count asked for.
+    bool SendFileData(std::span<const std::uint16_t> values, bool fileEnded);
+    bool AcknowledgeBlock();
+    bool AcknowledgeClose();
+    // --- trace, request/reply ---
+    // True when the board answered; held tells whether it recorded a trace.
+    bool QueryTrace(bool& held);
+    // Up to count entries from start (entry 0 the newest) appended to entries; false when
+    // the reply breaks off or is malformed.
+    bool ReadTrace(std::uint32_t start, std::uint16_t count, std::vector<TraceEntry>& entries);
 
     // Reads and drops whatever is waiting in the receive queue.
     void DrainInput();

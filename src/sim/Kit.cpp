@@ -108,7 +108,6 @@ struct Kit::State : BoardOutput {
     Board board;
     std::vector<std::uint8_t> userArea;
     std::uint32_t readTimeoutMs = kDefaultTimeoutMs;
-    std::uint32_t writeTimeoutMs = kDefaultTimeoutMs;
     std::function<void()> notifier;
     std::optional<Clock::time_point> resetAt;
     Clock::time_point boardTime{};
@@ -144,10 +143,11 @@ std::uint32_t Kit::BaudRate() const {
     return state_->line.BridgeBaud();
 }
 
-void Kit::SetTimeouts(std::uint32_t readMs, std::uint32_t writeMs) {
+// The board always drains the line, so a write never runs into its time-out; only the
+// read time-out matters.
+void Kit::SetTimeouts(std::uint32_t readMs, std::uint32_t /*writeMs*/) {
     std::lock_guard lock(state_->mutex);
     state_->readTimeoutMs = readMs;
-    state_->writeTimeoutMs = writeMs;
 }
 
 std::uint32_t Kit::Write(const std::uint8_t* data, std::uint32_t count) {

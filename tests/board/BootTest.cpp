@@ -176,24 +176,19 @@ std::vector<std::pair<std::size_t, int>> StepsEvery(std::size_t writes) {
     return steps;
 }
 
+// One step a block for 20 blocks; the first comes before the header is written.
+const std::vector<std::pair<std::size_t, int>> kStepEachBlock = {
+    {0, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}, {6, 60}, {7, 70}, {8, 80}, {9, 90}, {10, 100}};
+
 INSTANTIATE_TEST_SUITE_P(Sizes, Download,
                          ::testing::Values(DownloadCase{300, 1, {}}, DownloadCase{1000, 2, {}},
                                            DownloadCase{1024, 2, {}},
                                            DownloadCase{19 * 512, 19, {}},
-                                           // One step a block; the first comes before the header.
-                                           DownloadCase{20 * 512,
-                                                        20,
-                                                        {{0, 10},
-                                                         {2, 20},
-                                                         {3, 30},
-                                                         {4, 40},
-                                                         {5, 50},
-                                                         {6, 60},
-                                                         {7, 70},
-                                                         {8, 80},
-                                                         {9, 90},
-                                                         {10, 100}}},
-                                           DownloadCase{65536, 128, StepsEvery(11)}));
+                                           DownloadCase{20 * 512, 20, kStepEachBlock},
+                                           DownloadCase{65536, 128, StepsEvery(11)}),
+                         [](const auto& testInfo) {
+                             return "Bytes" + std::to_string(testInfo.param.size);
+                         });
 
 TEST_F(Boot, BootFirmwareChecksTheFirmwaresAnswer) {
     struct AnswerCase {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace lk {
 namespace {
@@ -192,6 +193,47 @@ TEST_F(BoardFrames, HardwareResetStopsAtTheFirstFailure) {
     EXPECT_FALSE(board.HardwareReset(1));
     EXPECT_EQ(Scripted().writes.size(), 2u);
     EXPECT_TRUE(slept.empty());
+}
+
+// Random replies: a command succeeds exactly when the reply starts as it must, and what it
+// reads is taken from the right bytes.
+TEST_F(BoardFrames, GarbageRepliesAreJudgedByteForByte) {
+    struct Oracle {
+        std::function<bool(CLK3100Brd&, std::uint32_t&)> command;
+        Bytes prefix;          // the reply must start so
+        std::size_t dataBytes; // then this many bytes make the value
+    };
+    const Oracle oracles[] = {{Write8, {0x7E}, 0},
+                              {Read8, {0x7E, 0x13}, 1},
+                              {Read16, {0x7E, 0x14}, 2},
+                              {Capability, {0x7E, 0x20}, 0},
+                              {Multiplex, {0x7E}, 0}};
+    std::mt19937 random(1234);
+    Scripted().acceptAnyWrite = true;
+    for (int round = 0; round < 3000; ++round) {
+        Bytes reply(random() % 6);
+        for (auto& byte : reply) {
+            // Frame starts and reply codes are likely, so replies get far before they fail.
+            const std::uint8_t likely[] = {0x7E, 0x13, 0x14, 0x20};
+            byte = random() % 2 == 0 ? likely[random() % 4] : static_cast<std::uint8_t>(random());
+        }
+        const Oracle& oracle = oracles[random() % std::size(oracles)];
+        Scripted().replyToAnyWrite = reply;
+        std::uint32_t value = 0;
+        const bool ok = oracle.command(board, value);
+        const std::size_t need = oracle.prefix.size() + oracle.dataBytes;
+        const bool wellFormed =
+            reply.size() >= need &&
+            std::equal(oracle.prefix.begin(), oracle.prefix.end(), reply.begin());
+        ASSERT_EQ(ok, wellFormed) << "round " << round;
+        if (ok && oracle.dataBytes > 0) {
+            std::uint32_t expected = 0;
+            for (std::size_t k = 0; k < oracle.dataBytes; ++k) {
+                expected = (expected << 8) | reply[oracle.prefix.size() + k];
+            }
+            EXPECT_EQ(value, expected);
+        }
+    }
 }
 
 } // namespace

@@ -27,6 +27,14 @@ void TakeWrite(const std::uint8_t* data, FtDword count) {
     d.writes.push_back(bytes);
     if (d.steps.empty()) {
         if (d.acceptAnyWrite) {
+            d.rx.insert(d.rx.end(), d.replyToAnyWrite.begin(), d.replyToAnyWrite.end());
+            if (bytes.size() >= 2 && bytes[0] == 0x7E) {
+                auto& replies = d.replyToCode[bytes[1]];
+                if (!replies.empty()) {
+                    d.rx.insert(d.rx.end(), replies.front().begin(), replies.front().end());
+                    replies.pop_front();
+                }
+            }
             return;
         }
         d.mismatches.push_back("unexpected write of " + std::to_string(count) + " bytes");
@@ -44,6 +52,7 @@ void TakeWrite(const std::uint8_t* data, FtDword count) {
 extern "C" {
 
 FtStatus Write(FtHandle, void* buffer, FtDword toWrite, FtDword* written) {
+    const std::lock_guard lock(D().mutex);
     auto& d = D();
     const int number = static_cast<int>(d.writes.size());
     if (Fails("FT_Write") || number == d.failWriteNumber) {
@@ -57,6 +66,7 @@ FtStatus Write(FtHandle, void* buffer, FtDword toWrite, FtDword* written) {
 }
 
 FtStatus Read(FtHandle, void* buffer, FtDword toRead, FtDword* returned) {
+    const std::lock_guard lock(D().mutex);
     auto& d = D();
     *returned = 0;
     if (Fails("FT_Read") || d.failReads) {
@@ -76,11 +86,13 @@ FtStatus Read(FtHandle, void* buffer, FtDword toRead, FtDword* returned) {
 }
 
 FtStatus Open(int, FtHandle* handle) {
+    const std::lock_guard lock(D().mutex);
     *handle = kHandle;
     return Fails("FT_Open") ? kFtDeviceNotFound : kFtOk;
 }
 
 FtStatus OpenEx(void* arg, FtDword flags, FtHandle* handle) {
+    const std::lock_guard lock(D().mutex);
     if (Fails("FT_OpenEx") || D().failOpen || flags != kFtOpenByDescription ||
         std::strcmp(static_cast<const char*>(arg), "LK3100 Evaluation Kit") != 0) {
         return kFtDeviceNotFound;
@@ -117,6 +129,7 @@ LK_SCRIPTED_PLAIN(EE_Program, FtHandle, FtProgramData*)
 #undef LK_SCRIPTED_PLAIN
 
 FtStatus Purge(FtHandle, FtDword mask) {
+    const std::lock_guard lock(D().mutex);
     if (Fails("FT_Purge")) {
         return kFtIoError;
     }
@@ -127,22 +140,26 @@ FtStatus Purge(FtHandle, FtDword mask) {
 }
 
 FtStatus SetTimeouts(FtHandle, FtDword readMs, FtDword writeMs) {
+    const std::lock_guard lock(D().mutex);
     D().readTimeout = readMs;
     D().writeTimeout = writeMs;
     return Fails("FT_SetTimeouts") ? kFtIoError : kFtOk;
 }
 
 FtStatus SetBaudRate(FtHandle, FtDword baud) {
+    const std::lock_guard lock(D().mutex);
     D().baudRate = baud;
     return Fails("FT_SetBaudRate") ? kFtIoError : kFtOk;
 }
 
 FtStatus GetQueueStatus(FtHandle, FtDword* rxBytes) {
+    const std::lock_guard lock(D().mutex);
     *rxBytes = static_cast<FtDword>(D().rx.size());
     return Fails("FT_GetQueueStatus") || D().failStatus ? kFtIoError : kFtOk;
 }
 
 FtStatus GetStatus(FtHandle, FtDword* rxBytes, FtDword* txBytes, FtDword* events) {
+    const std::lock_guard lock(D().mutex);
     *rxBytes = static_cast<FtDword>(D().rx.size());
     *txBytes = 0;
     *events = 0;
@@ -150,6 +167,7 @@ FtStatus GetStatus(FtHandle, FtDword* rxBytes, FtDword* txBytes, FtDword* events
 }
 
 FtStatus UserAreaRead(FtHandle, std::uint8_t* data, FtDword length, FtDword* read) {
+    const std::lock_guard lock(D().mutex);
     auto& d = D();
     Fails("FT_EE_UARead");
     const FtDword count = std::min<FtDword>(length, static_cast<FtDword>(d.userArea.size()));
@@ -159,11 +177,13 @@ FtStatus UserAreaRead(FtHandle, std::uint8_t* data, FtDword length, FtDword* rea
 }
 
 FtStatus UserAreaSize(FtHandle, FtDword* size) {
+    const std::lock_guard lock(D().mutex);
     *size = static_cast<FtDword>(D().userArea.size());
     return Fails("FT_EE_UASize") ? kFtIoError : kFtOk;
 }
 
 FtStatus UserAreaWrite(FtHandle, std::uint8_t* data, FtDword length) {
+    const std::lock_guard lock(D().mutex);
     auto& d = D();
     Fails("FT_EE_UAWrite");
     if (d.userAreaWriteStatus != kFtOk) {
@@ -177,6 +197,7 @@ FtStatus UserAreaWrite(FtHandle, std::uint8_t* data, FtDword length) {
 }
 
 FtStatus EepromRead(FtHandle, FtProgramData*) {
+    const std::lock_guard lock(D().mutex);
     Fails("FT_EE_Read");
     return D().eepromReadStatus;
 }
@@ -229,7 +250,8 @@ DriverTable ScriptedDriver::Table() {
 }
 
 void ScriptedDriver::Reset() {
-    *this = ScriptedDriver();
+    const std::lock_guard lock(mutex);
+    static_cast<ScriptedState&>(*this) = ScriptedState();
 }
 
 void ScriptedDriver::Expect(Bytes write, Bytes reply) {
@@ -237,6 +259,7 @@ void ScriptedDriver::Expect(Bytes write, Bytes reply) {
 }
 
 void ScriptedDriver::Preload(const Bytes& bytes) {
+    const std::lock_guard lock(mutex);
     rx.insert(rx.end(), bytes.begin(), bytes.end());
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,19 +21,8 @@ struct ScriptedStep {
     Bytes reply;
 };
 
-class ScriptedDriver {
-public:
-    // The table's entry points are plain functions, so the driver they reach is global.
-    static ScriptedDriver& Instance();
-    static DriverTable Table();
-
-    void Reset();
-
-    // The next write must be exactly these bytes; then reply becomes readable.
-    void Expect(Bytes write, Bytes reply = {});
-    // Bytes already waiting before anything is written (stale data).
-    void Preload(const Bytes& bytes);
-
+// Everything a test sets up and reads back; Reset() restores it.
+struct ScriptedState {
     // --- what happened ---
     std::vector<std::string> calls; // entry point names in call order
     Bytes written;                  // every byte written
@@ -42,6 +33,9 @@ public:
     int timedOutReads = 0;
 
     bool acceptAnyWrite = false; // take writes without expectations (bulk transfers)
+    Bytes replyToAnyWrite;       // with acceptAnyWrite: what each such write is answered with
+    // With acceptAnyWrite: replies to frames by their command code (the byte after 0x7E).
+    std::map<std::uint8_t, std::deque<Bytes>> replyToCode;
 
     // --- failure knobs ---
     int failWriteNumber = -1;  // this write (0-based) returns an error
@@ -61,6 +55,24 @@ public:
     FtDword baudRate = 0;
     FtDword readTimeout = 0;
     FtDword writeTimeout = 0;
+};
+
+class ScriptedDriver : public ScriptedState {
+public:
+    ScriptedDriver() = default;
+    // The table's entry points are plain functions, so the driver they reach is global.
+    static ScriptedDriver& Instance();
+    static DriverTable Table();
+
+    void Reset();
+
+    // The next write must be exactly these bytes; then reply becomes readable.
+    void Expect(Bytes write, Bytes reply = {});
+    // Bytes already waiting before anything is written (stale data).
+    void Preload(const Bytes& bytes);
+
+    // The run thread and the user-interface thread both call the driver.
+    std::recursive_mutex mutex;
 };
 
 inline ScriptedDriver& Scripted() {

@@ -1,0 +1,39 @@
+// The script page's results list without its widget: at most 500 lines, and the "\c" rule
+// that joins a script's output texts into one line. The script page binds its list to it.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+
+namespace lk::script {
+
+class ResultsList {
+public:
+    static constexpr std::size_t kMaxLines = 500;
+
+    // A script output text: a trailing "\c" is removed and makes the next output join this line;
+    // a text that follows such a line is joined to the last line.
+    void AddOutput(std::string text);
+    // The entry dialog's error text: always a new line, but a trailing "\c" still makes the next
+    // output join it.
+    void AddUnjoinedOutput(std::string text);
+    // Any other line: it neither joins nor changes whether the next output joins.
+    void AddLine(std::string text);
+    // The lines that bypass the 500-line check.
+    void AddUnchecked(std::string text);
+    // Removes the first line while the list is full, as before any checked addition.
+    void MakeRoomForLine();
+    void Clear();
+    // Each run starts with no pending join.
+    void ResetContinueLine() { continueLine_ = false; }
+
+    bool continueLine() const { return continueLine_; }
+    const std::deque<std::string>& lines() const { return lines_; }
+
+private:
+    std::deque<std::string> lines_;
+    bool continueLine_ = false;
+};
+
+} // namespace lk::script

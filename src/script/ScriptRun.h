@@ -1,0 +1,96 @@
+// The run thread of a script: it listens to the board for the whole run, serves the data-file
+// requests itself and hands everything that needs the window to a ScriptHost, waiting until
+// the window side has taken each request. Owned by the script page; tests drive it directly.
+#pragma once
+
+#include "link/Event.h"
+#include "script/MessageAssembler.h"
+#include "script/RxByteReader.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lk {
+class CLK3100Brd;
+}
+
+namespace lk::script {
+
+class DataFileService;
+
+// What the run thread asks the window side to do.
+enum class HostMessage {
+    AddText,         // param: string index, value
+    Print,           // text: a line of the run thread's own
+    Clear,           // empty the results list
+    MessageBox,      // param: string index, value; answer with ResumeScript or abort
+    MessageBoxYesNo, // as MessageBox
+    MessageBoxEntry, // as MessageBox
+    FOpenError,      // param: string index of the file name; the run has ended
+    FStoreError,     // param: string index of the file name; the run has ended
+    FClose,          // the data files are closed; answer with AcknowledgeClose
+    End,             // param: 0 finished, 1 aborted; value: command index
+    Error,           // param: run-time error number; value: command index
+    ThreadError,     // the link failed while receiving
+    MaxRxQueue,      // the host fell too far behind the board
+};
+
+struct HostRequest {
+    HostMessage message{};
+    std::uint8_t param = 0;
+    std::uint16_t value = 0;
+    std::string text;
+};
+
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+    // Hands the request over without waiting (the GUI queues a call into its thread). The
+    // handler's first step is ScriptRun::Acknowledge(). Called on the run thread.
+    virtual void Post(HostRequest request) = 0;
+};
+
+class ScriptRun {
+public:
+    ScriptRun(CLK3100Brd& board, ScriptHost& host);
+    ~ScriptRun();
+    ScriptRun(const ScriptRun&) = delete;
+    ScriptRun& operator=(const ScriptRun&) = delete;
+
+    // Starts the thread for a script just started on the board. Data files are found relative
+    // to workingDirectory. A thread still alive is stopped first.
+    void Start(std::string workingDirectory);
+    // Makes a thread still alive leave, and waits until it has closed its files.
+    void Stop();
+    // The window side has taken the current request.
+    void Acknowledge() { hostHandled_.Set(); }
+    // Waits until the thread has ended and closed its files.
+    void WaitIdle();
+    bool Idle() { return threadIdle_.Wait(0); }
+
+private:
+    void Run(std::string workingDirectory);
+    void Receive(DataFileService& files);
+    // Carries out one message; false when it ends the run.
+    bool Handle(const Message& message, DataFileService& files);
+    void PostAndWait(HostRequest request);
+    // Reports a failed store and tells whether the run goes on.
+    bool Stored(bool written);
+
+    CLK3100Brd& board_;
+    ScriptHost& host_;
+    RxByteReader reader_;
+    MessageAssembler assembler_;
+    Event rxEvent_{false};
+    Event hostHandled_{true};
+    Event threadIdle_{true};
+    std::atomic<int> stopRequested_{0};
+    std::vector<std::uint16_t> blockValues_;
+    std::uint8_t storeFileName_ = 0;
+    std::thread thread_;
+};
+
+} // namespace lk::script

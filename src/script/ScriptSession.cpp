@@ -1,0 +1,258 @@
+#include "script/ScriptSession.h"
+
+#include "board/CLK3100Brd.h"
+#include "script/FormatText.h"
+#include "script/ScriptCompilerApi.h"
+#include "script/ScriptDownload.h"
+#include "script/ScriptText.h"
+
+namespace lk::script {
+
+namespace {
+constexpr char kUnableToOpen[] = "Error - Unable to open file";
+constexpr char kScriptRunning[] = "Script running...";
+constexpr char kScriptFinished[] = "Script finished";
+} // namespace
+
+ScriptSession::ScriptSession(CLK3100Brd& board, ScriptView& view, Dispatcher toUiThread)
+    : board_(board), view_(view), toUiThread_(std::move(toUiThread)), run_(board, *this) {}
+
+ScriptSession::~ScriptSession() {
+    run_.Stop();
+    ++generation_;
+    ReleaseTables();
+}
+
+void ScriptSession::ReleaseTables() {
+    if (tablesHeld_) {
+        ReleaseScript();
+        tablesHeld_ = false;
+    }
+}
+
+void ScriptSession::Post(HostRequest request) {
+    const unsigned generation = generation_;
+    toUiThread_([this, generation, request = std::move(request)] {
+        if (generation == generation_) {
+            Handle(request);
+        }
+    });
+}
+
+void ScriptSession::ScriptChosen(bool emptyResults) {
+    if (emptyResults) {
+        results_.Clear();
+    }
+    controls_ = {};
+    view_.Refresh();
+}
+
+void ScriptSession::ClearResults() {
+    results_.Clear();
+    controls_.resultsEnabled = false;
+    view_.Refresh();
+}
+
+void ScriptSession::Run(const std::string& scriptPath, const std::string& workingDirectory) {
+    // A thread still waiting for the board from an earlier run leaves first; whatever it
+    // posted and was not handled yet is dropped.
+    board_.Sleep(150);
+    run_.Stop();
+    ++generation_;
+    ReleaseTables();
+    results_.Clear();
+
+    if (!OpenScript(scriptPath)) {
+        view_.ShowError(kUnableToOpen);
+        view_.Refresh();
+        return;
+    }
+    tablesHeld_ = true;
+    CompileScript();
+    NextCompileError(true);
+    bool errors = false;
+    while (const auto error = NextCompileError(false)) {
+        results_.AddLine(*error);
+        errors = true;
+    }
+    if (errors) {
+        controls_ = {false, true, false};
+        ReleaseTables();
+        view_.Refresh();
+        return;
+    }
+    switch (DownloadAndStart(board_)) {
+    case DownloadResult::TooLarge:
+        results_.AddUnchecked(kScriptTooLarge);
+        controls_ = {false, true, false};
+        ReleaseTables();
+        view_.Refresh();
+        return;
+    case DownloadResult::LinkFailed:
+        view_.CommunicationFailure();
+        return;
+    case DownloadResult::Started:
+        break;
+    }
+    results_.AddUnchecked(kScriptRunning);
+    controls_ = {true, false, false};
+    results_.ResetContinueLine();
+    run_.Start(workingDirectory);
+    view_.Refresh();
+}
+
+void ScriptSession::Abort() {
+    bool held = false;
+    if (!board_.AbortScript()) {
+        view_.CommunicationFailure();
+        return;
+    }
+    board_.Sleep(1000);
+    if (!board_.QueryTrace(held)) {
+        view_.CommunicationFailure();
+        return;
+    }
+    // The page is usable again at once; the board's end report adds the line later.
+    controls_ = {false, true, held};
+    results_.MakeRoomForLine();
+    view_.Refresh();
+}
+
+void ScriptSession::Resume(std::uint16_t answer) {
+    if (!board_.ResumeScript(answer)) {
+        view_.CommunicationFailure();
+    }
+}
+
+void ScriptSession::EndRun(bool seeTrace) {
+    controls_ = {false, true, seeTrace};
+}
+
+void ScriptSession::AskForEntry(const HostRequest& request) {
+    const std::string defaultText = FormatEntryValue(request.param, request.value);
+    if (defaultText.starts_with("Error")) {
+        results_.AddUnjoinedOutput(defaultText);
+        Resume(0);
+        return;
+    }
+    const std::string prompt = FormatScriptText(request.param, request.value);
+    std::string text = defaultText;
+    for (;;) {
+        const auto typed = view_.AskEntry(prompt, text);
+        if (!typed) {
+            Abort();
+            return;
+        }
+        const EntryOutcome outcome = ParseEntryValue(*typed);
+        switch (outcome.kind) {
+        case EntryOutcome::Kind::Accepted:
+            Resume(outcome.word);
+            return;
+        case EntryOutcome::Kind::AskAgain:
+            view_.ShowError(outcome.message);
+            text = *typed;
+            break;
+        case EntryOutcome::Kind::Abort:
+            view_.ShowError(outcome.message);
+            Abort();
+            return;
+        }
+    }
+}
+
+void ScriptSession::Handle(const HostRequest& request) {
+    run_.Acknowledge();
+    switch (request.message) {
+    case HostMessage::AddText:
+        results_.AddOutput(FormatScriptText(request.param, request.value));
+        break;
+    case HostMessage::Print:
+        results_.AddLine(request.text);
+        break;
+    case HostMessage::Clear:
+        results_.Clear();
+        break;
+    case HostMessage::MessageBox:
+        if (view_.ShowScriptMessage(FormatScriptText(request.param, request.value))) {
+            Resume(0);
+        } else {
+            Abort();
+        }
+        break;
+    case HostMessage::MessageBoxYesNo:
+        switch (view_.AskYesNo(FormatScriptText(request.param, request.value))) {
+        case YesNoAnswer::Yes:
+            Resume(1);
+            break;
+        case YesNoAnswer::No:
+            Resume(0);
+            break;
+        case YesNoAnswer::Abort:
+            Abort();
+            break;
+        }
+        break;
+    case HostMessage::MessageBoxEntry:
+        AskForEntry(request);
+        break;
+    case HostMessage::FClose:
+        if (!board_.AcknowledgeClose()) {
+            view_.CommunicationFailure();
+        }
+        break;
+    case HostMessage::End: {
+        run_.WaitIdle();
+        bool held = false;
+        if (!board_.QueryTrace(held)) {
+            view_.CommunicationFailure();
+            return;
+        }
+        EndRun(held);
+        results_.AddLine(request.param == 0
+                             ? std::string(kScriptFinished)
+                             : FormatText("Script aborted at line %u",
+                                          static_cast<unsigned>(CommandLine(request.value))));
+        ReleaseTables();
+        break;
+    }
+    case HostMessage::Error: {
+        run_.WaitIdle();
+        EndRun(false);
+        const unsigned line = static_cast<unsigned>(CommandLine(request.value));
+        const auto text = RunTimeErrorText(request.param, line, "");
+        results_.AddLine(text ? *text : FormatText("\r\nError %u at line %u", request.param, line));
+        break;
+    }
+    case HostMessage::FOpenError:
+        run_.WaitIdle();
+        EndRun(false);
+        results_.AddLine("Error: Unable to open file: " + FormatScriptText(request.param, 0));
+        break;
+    case HostMessage::FStoreError:
+        run_.WaitIdle();
+        // The board would go on producing data that nobody stores.
+        if (!board_.AbortScript()) {
+            view_.CommunicationFailure();
+            return;
+        }
+        EndRun(false);
+        results_.AddLine("Error: Unable to store data: " + FormatScriptText(request.param, 0));
+        break;
+    case HostMessage::ThreadError:
+        run_.WaitIdle();
+        view_.CommunicationFailure();
+        return;
+    case HostMessage::MaxRxQueue:
+        run_.WaitIdle();
+        if (!board_.AbortScript()) {
+            view_.CommunicationFailure();
+            return;
+        }
+        EndRun(false);
+        results_.AddLine("Error: Rx Queue is full");
+        break;
+    }
+    view_.Refresh();
+}
+
+} // namespace lk::script

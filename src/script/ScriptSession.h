@@ -1,0 +1,89 @@
+// The script page without its widgets: Run and Abort, the results list, and the handling of
+// every request a running script makes of the window. The Qt page binds its controls to it
+// and implements ScriptView; tests drive it with a scripted view.
+#pragma once
+
+#include "script/ResultsList.h"
+#include "script/ScriptRun.h"
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace lk {
+class CLK3100Brd;
+}
+
+namespace lk::script {
+
+enum class YesNoAnswer { Yes, No, Abort };
+
+// What the page shows and asks on behalf of a running script.
+class ScriptView {
+public:
+    virtual ~ScriptView() = default;
+    // A message box "Script Message-Script Paused" with OK and Cancel: true for OK.
+    virtual bool ShowScriptMessage(const std::string& text) = 0;
+    virtual YesNoAnswer AskYesNo(const std::string& question) = 0;
+    // The value-entry dialog showing text: what the user typed, or none for Abort.
+    virtual std::optional<std::string> AskEntry(const std::string& prompt,
+                                                const std::string& text) = 0;
+    // A message box with the caption "Error" and the stop icon.
+    virtual void ShowError(const std::string& text) = 0;
+    // A frame could not be sent: the communication error, then the program ends.
+    virtual void CommunicationFailure() = 0;
+    // The results list or the state of the controls changed.
+    virtual void Refresh() = 0;
+};
+
+// Which of the page's controls are usable.
+struct PageControls {
+    bool running = false;         // Run reads "Abort"; the sheet's tabs and clock are disabled
+    bool resultsEnabled = false;  // Clear Results and Save Results
+    bool seeTraceEnabled = false; // See Trace...
+};
+
+class ScriptSession : public ScriptHost {
+public:
+    // Runs a call on the user-interface thread later. It must drop calls once the session is
+    // gone (the Qt page gives itself as the call's context).
+    using Dispatcher = std::function<void(std::function<void()>)>;
+
+    ScriptSession(CLK3100Brd& board, ScriptView& view, Dispatcher toUiThread);
+    ~ScriptSession() override;
+
+    // Compiles the script and, when it has no errors, downloads and starts it.
+    void Run(const std::string& scriptPath, const std::string& workingDirectory);
+    // The Abort button: the board stops; its end report closes the run later.
+    void Abort();
+    void ClearResults();
+    // A script was chosen: a fresh choice empties the list, a recent one keeps it.
+    void ScriptChosen(bool emptyResults);
+
+    void Post(HostRequest request) override;
+    // Carries out a request of the run thread (user-interface thread).
+    void Handle(const HostRequest& request);
+
+    const ResultsList& results() const { return results_; }
+    const PageControls& controls() const { return controls_; }
+
+private:
+    void Resume(std::uint16_t answer);
+    void AskForEntry(const HostRequest& request);
+    // The run thread has ended: back to Ready with the trace button as given.
+    void EndRun(bool seeTrace);
+    void ReleaseTables();
+
+    CLK3100Brd& board_;
+    ScriptView& view_;
+    Dispatcher toUiThread_;
+    ScriptRun run_;
+    ResultsList results_;
+    PageControls controls_;
+    bool tablesHeld_ = false;
+    // Requests of a run thread that was stopped are dropped, not handled.
+    std::atomic<unsigned> generation_{0};
+};
+
+} // namespace lk::script

@@ -1,0 +1,97 @@
+#include "script/TraceLog.h"
+
+#include "script/FormatText.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace lk::script {
+
+std::vector<TraceRow> TracePageRows(std::uint32_t start, const std::vector<TraceEntry>& entries) {
+    std::vector<TraceRow> rows;
+    rows.reserve(entries.size() + 1);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const TraceEntry& e = entries[k];
+        rows.push_back({FormatText("0x%05X", static_cast<unsigned>(start + k)),
+                        FormatText("%010u", e.timestampUs), e.isRead != 0 ? "Read" : "Write",
+                        FormatText("%d", e.device), FormatText("0x%02X", e.address),
+                        FormatText("%d", e.bytesPerAccess),
+                        FormatText("%d of %d", e.accessNumber, e.accessCount),
+                        FormatText("0x%04X", e.data)});
+    }
+    if (entries.size() < kTracePage) {
+        TraceRow noData;
+        noData[0] = FormatText("0x%05X", static_cast<unsigned>(start + entries.size()));
+        noData[1] = "NO DATA";
+        rows.push_back(std::move(noData));
+    }
+    return rows;
+}
+
+std::optional<std::uint32_t> ParseTraceAddress(std::string_view text, std::string& message) {
+    std::uint64_t address = 0;
+    for (const char c : text) {
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit && !(c >= 'A' && c <= 'F')) {
+            message = "Error - Register address must be hexadecimal";
+            return std::nullopt;
+        }
+        address = address * 16 + static_cast<unsigned>(digit ? c - '0' : c - 'A' + 10);
+        if (address >= kTraceSize) {
+            break;
+        }
+    }
+    if (address >= kTraceSize) {
+        message =
+            FormatText("Error - Trace start address must be 0x00000 to 0x%05X", kTraceSize - 1);
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(address);
+}
+
+std::uint32_t StepTraceAddress(std::uint32_t start, bool forward) {
+    return (start + (forward ? kTracePage : kTraceSize - kTracePage)) % kTraceSize;
+}
+
+std::string TraceAddressText(std::uint32_t address) {
+    return FormatText("%05X", address);
+}
+
+TraceSaveResult SaveTrace(CLK3100Brd& board, const std::string& path, const std::tm& utcNow) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "w"),
+                                                         std::fclose);
+    if (!file) {
+        return TraceSaveResult::FileFailed;
+    }
+    std::FILE* out = file.get();
+    std::fprintf(out, "Note: Ordered from last Q-WIRE access to first Q-WIRE access\n\n");
+    std::fprintf(out, "Trace File: %s\n", path.c_str());
+    std::fprintf(out, "File created: %d/%d/%d - %02d:%02d:%02d\n\n", utcNow.tm_mday,
+                 utcNow.tm_mon + 1, utcNow.tm_year + 1900, utcNow.tm_hour, utcNow.tm_min,
+                 utcNow.tm_sec);
+    std::vector<TraceEntry> entries;
+    std::uint32_t address = 0;
+    do {
+        entries.clear();
+        if (!board.ReadTrace(address, kTracePage, entries)) {
+            return TraceSaveResult::LinkFailed;
+        }
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            const TraceEntry& e = entries[k];
+            std::fprintf(out,
+                         "Trace Address 0x%05X Timestamp %010u Device %1d Operation %5s Address "
+                         "0x%02X Bytes per Access %1d Access %3d of %3d Data 0x%04X\n",
+                         static_cast<unsigned>(address + k), e.timestampUs, e.device,
+                         e.isRead != 0 ? "Read" : "Write", e.address, e.bytesPerAccess,
+                         e.accessNumber, e.accessCount, e.data);
+        }
+        address += kTracePage;
+        // A full trace ends with its last page; the board has nothing past it.
+    } while (entries.size() == kTracePage && address < kTraceSize);
+    // A write error may show only when the buffer is flushed by the close.
+    const bool written = std::ferror(out) == 0;
+    return std::fclose(file.release()) == 0 && written ? TraceSaveResult::Saved
+                                                       : TraceSaveResult::FileFailed;
+}
+
+} // namespace lk::script

@@ -1,0 +1,239 @@
+// The script session and its run thread against a scripted board: the board's messages are
+// played after the frames that start or resume the script, and the host's answers checked.
+#include "script/ScriptSession.h"
+
+#include "board/CLK3100Brd.h"
+#include "support/ScriptUi.h"
+#include "support/ScriptedDriver.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace lk::script {
+namespace {
+
+using test::Bytes;
+using test::Scripted;
+namespace fs = std::filesystem;
+
+constexpr std::uint8_t kStart = 0x0A, kAbort = 0x0B, kResume = 0x13, kQueryTrace = 0x19;
+
+class ScriptSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Scripted().Reset();
+        ASSERT_TRUE(board.Link().LoadDriver(test::ScriptedDriver::Table()));
+        ASSERT_TRUE(board.Link().Open());
+        // Only the second after an abort really passes (shortened): it lets the run thread
+        // take the board's end report before the trace query drains the queue.
+        board.SetSleepFunction([](unsigned ms) {
+            if (ms >= 1000) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        Scripted().acceptAnyWrite = true;
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // Writes the script and runs it; the board's messages come in reply to StartScript.
+    void Run(const std::string& source, Bytes boardMessages, Bytes traceAnswer = {0x7E, 0x15}) {
+        std::ofstream(folder / "test.pes") << source;
+        Scripted().replyToCode[kStart].push_back(std::move(boardMessages));
+        Scripted().replyToCode[kQueryTrace].push_back(std::move(traceAnswer));
+        session.Run((folder / "test.pes").string(), folder.string() + "/");
+    }
+    // Lets the user-interface side work until the run has ended.
+    void Finish() {
+        ASSERT_TRUE(ui.RunUntil([&] { return ended(); }));
+    }
+    bool ended() const {
+        const auto& lines = session.results().lines();
+        return !lines.empty() &&
+               (lines.back().starts_with("Script finished") ||
+                lines.back().starts_with("Script aborted") || lines.back().starts_with("Error") ||
+                lines.back().starts_with("\r\nError"));
+    }
+    std::vector<std::string> Lines() const {
+        return {session.results().lines().begin(), session.results().lines().end()};
+    }
+    // Frames the host wrote with this code.
+    std::vector<Bytes> Sent(std::uint8_t code) const {
+        std::vector<Bytes> frames;
+        for (const auto& write : Scripted().writes) {
+            if (write.size() >= 2 && write[0] == 0x7E && write[1] == code) {
+                frames.push_back(write);
+            }
+        }
+        return frames;
+    }
+
+    fs::path folder = fs::temp_directory_path() / ("lk-session-" + std::to_string(getpid()));
+    CLK3100Brd board;
+    test::UiQueue ui;
+    test::ScriptedView view;
+    ScriptSession session{board, view, ui.Dispatcher()};
+};
+
+// AddText with string index and value; ScriptEnd finished or aborted at a command index.
+Bytes AddText(std::uint8_t index, std::uint16_t value) {
+    return {0x7E, 0x08, index, static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value)};
+}
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+const Bytes kFinished = {0x7E, 0x0C, 0x00, 0x00, 0x03};
+
+TEST_F(ScriptSessionTest, OutputJoinsContinuedLinesAndEndsFinished) {
+    Run("x word 5\n"
+        "  disp \"step\\c\"\n"
+        "  disp \"done %d\", x\n"
+        "  disp \"count=%u\", x\n"
+        "  stop\n",
+        Join({AddText(0, 0), AddText(1, 0xFFFE), AddText(2, 0xFFFE), kFinished}), {0x7E, 0x16});
+    EXPECT_TRUE(session.controls().running);
+    Finish();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Script running...", "stepdone -2", "count=65534",
+                                                 "Script finished"}));
+    EXPECT_FALSE(session.controls().running);
+    EXPECT_TRUE(session.controls().seeTraceEnabled);
+    EXPECT_TRUE(session.controls().resultsEnabled);
+}
+
+TEST_F(ScriptSessionTest, CompileErrorsAreListedAndNothingIsSent) {
+    Run("  bogus 1\n  copy 1\n", {});
+    EXPECT_GE(Lines().size(), 2u);
+    EXPECT_EQ(Lines()[0].rfind("Line 1", 0), 0u) << Lines()[0];
+    EXPECT_TRUE(Scripted().writes.empty());
+    EXPECT_TRUE(session.controls().resultsEnabled);
+    EXPECT_FALSE(session.controls().seeTraceEnabled);
+}
+
+TEST_F(ScriptSessionTest, ScriptTooLargeSendsNothing) {
+    std::string source;
+    for (int i = 0; i < 4097; ++i) {
+        source += "  cls\n";
+    }
+    Run(source, {});
+    EXPECT_EQ(Lines(), std::vector<std::string>{"Error Script too large"});
+    EXPECT_TRUE(Scripted().writes.empty());
+}
+
+TEST_F(ScriptSessionTest, MissingScriptFileIsReported) {
+    session.Run((folder / "absent.pes").string(), folder.string() + "/");
+    EXPECT_EQ(view.errors, std::vector<std::string>{"Error - Unable to open file"});
+}
+
+TEST_F(ScriptSessionTest, DialogAnswersResumeTheBoard) {
+    // Message OK, then Yes, then No, then an entry typed wrong once, then accepted.
+    const Bytes afterStart = {0x7E, 0x0A, 0, 0, 0};
+    Scripted().replyToCode[kResume] = {
+        {0x7E, 0x19, 1, 0, 0}, {0x7E, 0x19, 1, 0, 0}, {0x7E, 0x1A, 2, 0, 0x1F}, kFinished};
+    view.answers = {true, true, false, std::string("12a"), std::string("0x00ff")};
+    Run("x word\n"
+        "  dialog \"hello\"\n"
+        "  dialogyesno \"sure?\", x\n"
+        "  dialogentry \"Gain %x\", x\n"
+        "  stop\n",
+        afterStart);
+    Finish();
+    EXPECT_EQ(view.shown,
+              (std::vector<std::string>{"message: hello", "yesno: sure?", "yesno: sure?",
+                                        "entry: Gain 1f [$1f]", "entry: Gain 1f [12a]"}));
+    EXPECT_EQ(view.errors,
+              std::vector<std::string>{"Error - Value must be hexadecimal or integer"});
+    const auto resumes = Sent(kResume);
+    ASSERT_EQ(resumes.size(), 4u);
+    EXPECT_EQ(resumes[0], (Bytes{0x7E, 0x13, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(resumes[1], (Bytes{0x7E, 0x13, 0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(resumes[2], (Bytes{0x7E, 0x13, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(resumes[3], (Bytes{0x7E, 0x13, 0, 0xFF, 0, 0, 0, 0}));
+}
+
+TEST_F(ScriptSessionTest, CancelAbortsAndTheBoardsEndReportsTheLine) {
+    Scripted().replyToCode[kAbort] = {{0x7E, 0x0C, 0x01, 0x00, 0x01}};
+    Scripted().replyToCode[kQueryTrace] = {{0x7E, 0x16}}; // asked by Abort, then by the end
+    view.answers = {false};
+    Run("  cls\n  dialog \"stop me\"\n  stop\n", {0x7E, 0x0A, 0, 0, 0});
+    Finish();
+    EXPECT_EQ(Sent(kAbort).size(), 1u);
+    EXPECT_TRUE(Sent(kResume).empty());
+    EXPECT_EQ(Lines().back(), "Script aborted at line 2");
+    EXPECT_EQ(view.communicationFailures, 0);
+}
+
+TEST_F(ScriptSessionTest, BadHexEntryAbortsTheRun) {
+    Scripted().replyToCode[kAbort] = {{0x7E, 0x0C, 0x01, 0x00, 0x00}};
+    Scripted().replyToCode[kQueryTrace] = {{0x7E, 0x16}}; // asked by Abort, then by the end
+    view.answers = {std::string("$1G")};
+    Run("x word 0\n  dialogentry \"v\", x\n  stop\n", {0x7E, 0x1A, 0, 0, 0});
+    Finish();
+    EXPECT_EQ(view.errors,
+              std::vector<std::string>{"Error - Value must be hexadecimal or integer"});
+    EXPECT_EQ(Sent(kAbort).size(), 1u);
+    EXPECT_EQ(Lines().back(), "Script aborted at line 2");
+}
+
+TEST_F(ScriptSessionTest, RunTimeErrorNamesTheSourceLine) {
+    Run("  cls\n\n  cls\n  stop\n", {0x7E, 0x0D, 0x03, 0x00, 0x01});
+    Finish();
+    EXPECT_EQ(Lines().back(), "\r\nError Data index out of range at line 3");
+    EXPECT_FALSE(session.controls().seeTraceEnabled);
+}
+
+TEST_F(ScriptSessionTest, MissingReadFileEndsTheRun) {
+    Run("  fopenr \"absent.txt\", \"%d\", x\nx word\n  stop\n", {0x7E, 0x05, 0, 1});
+    Finish();
+    EXPECT_EQ(Lines().back(), "Error: Unable to open file: absent.txt");
+}
+
+TEST_F(ScriptSessionTest, ReadFileIsReportedCountedAndSent) {
+    std::ofstream(folder / "in.txt") << "12 ; first\n  7\n\n; only a comment\n0x10\n";
+    Scripted().replyToCode[0x14] = {Join({{0x7E, 0x0B, 0, 0, 0, 0}, kFinished})};
+    Run("x word\n  fopenr \"in.txt\", \"%i\", x\n  filer x\n  stop\n", {0x7E, 0x05, 0, 1});
+    Finish();
+    EXPECT_EQ(Lines()[1], "Opened text file, 3 data \n");
+    EXPECT_EQ(Sent(0x14), (std::vector<Bytes>{{0x7E, 0x14, 0, 0, 0, 3}}));
+    EXPECT_EQ(Sent(0x0D), (std::vector<Bytes>{{0x7E, 0x0D, 0, 6, 0, 12, 0, 7, 0, 0x10}}));
+}
+
+TEST_F(ScriptSessionTest, StoreBlockIsAcknowledgedAndStored) {
+    const Bytes block = {0x7E, 0x18, 1, 0, 2, 0x12, 0x34, 0xAB, 0xCD};
+    Run("  fopenw \"out\\\\data.bin\"\n  filew \"%d\", 1\n  stop\n",
+        Join({{0x7E, 0x06, 0, 0, 0, 0, 1}, block, {0x7E, 0x38}, kFinished}));
+    Finish();
+    EXPECT_EQ(Sent(0x21).size(), 1u);
+    EXPECT_EQ(Sent(0x39).size(), 1u); // the close acknowledged
+    std::ifstream stored(folder / "out" / "data.bin", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(stored), {}};
+    EXPECT_EQ(bytes, std::string("\x12\x34\xAB\xCD"));
+}
+
+TEST_F(ScriptSessionTest, FullReceiveQueueAbortsTheBoard) {
+    Bytes flood(0xC000, 0x00);
+    Run("  cls\n  stop\n", flood);
+    Finish();
+    EXPECT_EQ(Lines().back(), "Error: Rx Queue is full");
+    EXPECT_EQ(Sent(kAbort).size(), 1u);
+}
+
+TEST_F(ScriptSessionTest, LinkFailureWhileReceivingIsACommunicationFailure) {
+    Run("  cls\n  stop\n", {});
+    Scripted().failStatus = true;
+    ASSERT_TRUE(ui.RunUntil([&] { return view.communicationFailures > 0; }));
+}
+
+TEST_F(ScriptSessionTest, ClosingWhileADialogWaitsEndsTheThread) {
+    Run("  dialog \"wait\"\n  stop\n", {0x7E, 0x0A, 0, 0, 0});
+    // The request is queued but never handled: the session goes away first.
+}
+
+} // namespace
+} // namespace lk::script
