@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include "gui/CLS3100Sheet.h"
+#include "gui/COptions.h"
 #include "gui/ProgramEnd.h"
 #include "link/SimDriver.h"
 
@@ -215,12 +216,15 @@ void ProgramTest::RunProgram(CLS3100Sheet& sheet, Scenario& scenario) {
 }
 
 void ProgramTest::RunRunningProgram(
-    const std::function<void(CLS3100Sheet& sheet, Scenario& scenario)>& addSteps,
-    const DriverTable* driver) {
-    CLS3100Sheet sheet(driver);
+    const std::function<void(CLS3100Sheet& sheet)>& act,
+    const std::function<void(CLS3100Sheet& sheet, Scenario& scenario)>& moreSteps) {
+    CLS3100Sheet sheet;
     Scenario scenario;
-    scenario.When("the program is running", [&] { return sheet.Running(); });
-    addSteps(sheet, scenario);
+    scenario.When(
+        "the program is running", [&] { return sheet.Running(); }, [&] { act(sheet); });
+    if (moreSteps) {
+        moreSteps(sheet, scenario);
+    }
     scenario.When(
         "the steps are done", [] { return true; },
         [&] { Child<QPushButton>(&sheet, "closeButton")->click(); });
@@ -231,6 +235,12 @@ void ProgramTest::RunRunningProgram(
 
 std::shared_ptr<sim::Kit> ProgramTest::Kit() const {
     return ActiveSimKit();
+}
+
+void InOptions(Scenario& scenario, std::function<void(COptions& options)> act) {
+    scenario.When(
+        "the Options dialog opens", [] { return ModalDialog<COptions>() != nullptr; },
+        [act = std::move(act)] { act(*ModalDialog<COptions>()); });
 }
 
 void ChooseFromList(QComboBox* combo, int index) {

@@ -20,7 +20,8 @@ class QComboBox;
 
 namespace lk {
 class CLS3100Sheet;
-}
+class COptions;
+} // namespace lk
 
 namespace lk::test {
 
@@ -94,11 +95,11 @@ protected:
 
     // Runs the sheet modally, as the program does, until the program ends.
     void RunProgram(CLS3100Sheet& sheet, Scenario& scenario);
-    // Runs a program on the kit that reaches the running state, runs the steps there and
-    // then ends the program with the Close button.
-    void
-    RunRunningProgram(const std::function<void(CLS3100Sheet& sheet, Scenario& scenario)>& addSteps,
-                      const DriverTable* driver = nullptr);
+    // Runs a program on the kit to its running state, acts on the sheet there, runs any
+    // further steps, then ends the program with the Close button.
+    void RunRunningProgram(
+        const std::function<void(CLS3100Sheet& sheet)>& act,
+        const std::function<void(CLS3100Sheet& sheet, Scenario& scenario)>& moreSteps = {});
 
     std::shared_ptr<sim::Kit> Kit() const;
 
@@ -117,6 +118,9 @@ template <typename Widget> Widget* Child(const QObject* root, const char* name) 
 template <typename Dialog> Dialog* ModalDialog() {
     return qobject_cast<Dialog*>(QApplication::activeModalWidget());
 }
+
+// A step that waits for the Options dialog and acts on it.
+void InOptions(Scenario& scenario, std::function<void(COptions& options)> act);
 
 // Chooses an entry from a combo box's list, as a user does with the mouse or keyboard.
 void ChooseFromList(QComboBox* combo, int index);

@@ -53,37 +53,32 @@ TEST_F(Startup, ReachesTheRunningStateWithThePagesOfTheFittedVariant) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kit);
         SetKit(c.kit);
-        RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
-            scenario.When(
-                "checked", [] { return true; },
-                [&] {
-                    EXPECT_EQ(sheet.VariantCode(), c.variant);
-                    EXPECT_EQ(sheet.windowTitle().toStdString(), kTitleWithSimName);
-                    EXPECT_TRUE(sheet.isEnabled());
-                    QTabWidget& tabs = sheet.Tabs();
-                    EXPECT_EQ(TabCaptions(tabs),
-                              (std::vector<std::string>{"Q-Wire Control", "Reg 1", "Reg 2",
-                                                        "Script Handler"}));
-                    const bool plus = c.variant != 0;
-                    ASSERT_EQ(tabs.count(), 4);
-                    EXPECT_NE(qobject_cast<CKelPage01*>(tabs.widget(0)), nullptr);
-                    EXPECT_EQ(qobject_cast<CKelPage02Plus*>(tabs.widget(1)) != nullptr, plus);
-                    EXPECT_EQ(qobject_cast<CKelPage03Plus*>(tabs.widget(2)) != nullptr, plus);
-                    EXPECT_EQ(qobject_cast<CKelPage02*>(tabs.widget(1)) != nullptr, !plus);
-                    EXPECT_EQ(qobject_cast<CKelPage03*>(tabs.widget(2)) != nullptr, !plus);
-                    EXPECT_NE(qobject_cast<CScript*>(tabs.widget(3)), nullptr);
-                    // The pair Write All reaches is the pair shown.
-                    const auto shown = sheet.ShownRegisterPages();
-                    EXPECT_EQ(static_cast<QWidget*>(shown[0]), tabs.widget(1));
-                    EXPECT_EQ(static_cast<QWidget*>(shown[1]), tabs.widget(2));
-                    // The board runs at 5 MHz while the selector still shows 10 MHz.
-                    EXPECT_EQ(Kit()->QWireClockValue(), 50);
-                    EXPECT_EQ(Child<QComboBox>(&sheet, "clockSelector")->currentText(), "10MHz");
-                    EXPECT_EQ(sheet.Options().selectorIndex, 5);
-                    EXPECT_EQ(sheet.CardPresent(), 0);
-                    EXPECT_EQ(sheet.PressResetPrompt(), nullptr);
-                    EXPECT_FALSE(sheet.BootThreadRunning());
-                });
+        RunRunningProgram([&](CLS3100Sheet& sheet) {
+            EXPECT_EQ(sheet.VariantCode(), c.variant);
+            EXPECT_EQ(sheet.windowTitle().toStdString(), kTitleWithSimName);
+            EXPECT_TRUE(sheet.isEnabled());
+            QTabWidget& tabs = sheet.Tabs();
+            EXPECT_EQ(TabCaptions(tabs), (std::vector<std::string>{"Q-Wire Control", "Reg 1",
+                                                                   "Reg 2", "Script Handler"}));
+            const bool plus = c.variant != 0;
+            ASSERT_EQ(tabs.count(), 4);
+            EXPECT_NE(qobject_cast<CKelPage01*>(tabs.widget(0)), nullptr);
+            EXPECT_EQ(qobject_cast<CKelPage02Plus*>(tabs.widget(1)) != nullptr, plus);
+            EXPECT_EQ(qobject_cast<CKelPage03Plus*>(tabs.widget(2)) != nullptr, plus);
+            EXPECT_EQ(qobject_cast<CKelPage02*>(tabs.widget(1)) != nullptr, !plus);
+            EXPECT_EQ(qobject_cast<CKelPage03*>(tabs.widget(2)) != nullptr, !plus);
+            EXPECT_NE(qobject_cast<CScript*>(tabs.widget(3)), nullptr);
+            // The pair Write All reaches is the pair shown.
+            const auto shown = sheet.ShownRegisterPages();
+            EXPECT_EQ(static_cast<QWidget*>(shown[0]), tabs.widget(1));
+            EXPECT_EQ(static_cast<QWidget*>(shown[1]), tabs.widget(2));
+            // The board runs at 5 MHz while the selector still shows 10 MHz.
+            EXPECT_EQ(Kit()->QWireClockValue(), 50);
+            EXPECT_EQ(Child<QComboBox>(&sheet, "clockSelector")->currentText(), "10MHz");
+            EXPECT_EQ(sheet.Options().selectorIndex, 5);
+            EXPECT_EQ(sheet.CardPresent(), 0);
+            EXPECT_EQ(sheet.PressResetPrompt(), nullptr);
+            EXPECT_FALSE(sheet.BootThreadRunning());
         });
         EXPECT_TRUE(boxes.shown.empty());
     }
@@ -102,13 +97,9 @@ TEST_F(Startup, BoardNameAndCardComeFromTheKit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kit);
         SetKit(c.kit);
-        RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
-            scenario.When(
-                "checked", [] { return true; },
-                [&] {
-                    EXPECT_EQ(sheet.windowTitle().toStdString(), c.title);
-                    EXPECT_EQ(sheet.CardPresent(), c.card);
-                });
+        RunRunningProgram([&](CLS3100Sheet& sheet) {
+            EXPECT_EQ(sheet.windowTitle().toStdString(), c.title);
+            EXPECT_EQ(sheet.CardPresent(), c.card);
         });
     }
 }
@@ -173,7 +164,7 @@ TEST_F(Startup, IntroductionShowsUntilItsBoxIsTicked) {
 TEST_F(Startup, UnreadableIntroductionFlagIsReportedAndStartupGoesOn) {
     QSettings(QStringLiteral("Tarvo"), QStringLiteral("LS3100"))
         .setValue(QStringLiteral("IntroDialog/Value"), QStringLiteral("not a number"));
-    RunRunningProgram([](CLS3100Sheet&, Scenario&) {});
+    RunRunningProgram([](CLS3100Sheet&) {});
     EXPECT_EQ(boxes.shown,
               std::vector<RecordedMessage>{ErrorMessage("Error - Cannot read registry entry")});
 }
@@ -181,15 +172,11 @@ TEST_F(Startup, UnreadableIntroductionFlagIsReportedAndStartupGoesOn) {
 TEST_F(Startup, PressResetPromptWaitsForTheBoardsResetButton) {
     SetKit("boot=reset-after-800");
     bool promptSeen = false;
-    RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
-        scenario.When(
-            "checked", [] { return true; },
-            [&] {
-                ASSERT_NE(sheet.PressResetPrompt(), nullptr);
-                promptSeen = true;
-                EXPECT_FALSE(sheet.PressResetPrompt()->isVisible());
-                EXPECT_EQ(sheet.windowTitle().toStdString(), kTitleWithSimName);
-            });
+    RunRunningProgram([&](CLS3100Sheet& sheet) {
+        ASSERT_NE(sheet.PressResetPrompt(), nullptr);
+        promptSeen = true;
+        EXPECT_FALSE(sheet.PressResetPrompt()->isVisible());
+        EXPECT_EQ(sheet.windowTitle().toStdString(), kTitleWithSimName);
     });
     EXPECT_TRUE(promptSeen);
 }
