@@ -50,6 +50,7 @@ struct FaultState {
     std::vector<std::uint8_t> prefix;
     bool failing = false;
     int writesAfterFailure = 0;
+    bool failUserAreaWrite = false;
 };
 
 FaultState& Faults() {
@@ -77,6 +78,16 @@ FtStatus FaultyWrite(FtHandle handle, void* buffer, FtDword toWrite, FtDword* wr
     return SimDriverTable().FT_Write(handle, buffer, toWrite, written);
 }
 
+FtStatus FaultyUserAreaWrite(FtHandle handle, std::uint8_t* data, FtDword length) {
+    {
+        std::lock_guard lock(Faults().mutex);
+        if (Faults().failUserAreaWrite) {
+            return kFtOtherError;
+        }
+    }
+    return SimDriverTable().FT_EE_UAWrite(handle, data, length);
+}
+
 } // namespace
 
 void PrintTo(const RecordedMessage& message, std::ostream* out) {
@@ -97,6 +108,7 @@ const DriverTable& FaultyLink::Table() {
     static const DriverTable table = [] {
         DriverTable faulty = SimDriverTable();
         faulty.FT_Write = &FaultyWrite;
+        faulty.FT_EE_UAWrite = &FaultyUserAreaWrite;
         return faulty;
     }();
     return table;
@@ -107,8 +119,14 @@ void FaultyLink::FailFrom(std::vector<std::uint8_t> prefix) {
     Faults().prefix = std::move(prefix);
 }
 
+void FaultyLink::FailUserAreaWrite() {
+    std::lock_guard lock(Faults().mutex);
+    Faults().failUserAreaWrite = true;
+}
+
 void FaultyLink::Clear() {
     std::lock_guard lock(Faults().mutex);
+    Faults().failUserAreaWrite = false;
     Faults().prefix.clear();
     Faults().failing = false;
     Faults().writesAfterFailure = 0;

@@ -40,12 +40,15 @@ public:
     std::vector<RecordedMessage> shown;
 };
 
-// The simulated kit's link with a fault that can be switched on: from the first write that
-// begins with the given bytes on, every write fails. It counts the writes tried afterwards.
+// The simulated kit's link with faults that can be switched on: from the first write that
+// begins with the given bytes on, every write fails (the writes tried afterwards are
+// counted); or the EEPROM user area cannot be written.
 class FaultyLink {
 public:
     static const DriverTable& Table();
     static void FailFrom(std::vector<std::uint8_t> prefix);
+    // The bridge refuses to write its EEPROM user area.
+    static void FailUserAreaWrite();
     static void Clear();
     static bool Failed();
     static int WritesAfterFailure();
@@ -121,6 +124,16 @@ template <typename Dialog> Dialog* ModalDialog() {
 
 // A step that waits for the Options dialog and acts on it.
 void InOptions(Scenario& scenario, std::function<void(COptions& options)> act);
+
+// The top-level window of the given class, or null.
+template <typename Window> Window* FindTopLevel() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<Window*>(widget)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
 
 // Chooses an entry from a combo box's list, as a user does with the mouse or keyboard.
 void ChooseFromList(QComboBox* combo, int index);

@@ -238,5 +238,26 @@ TEST_F(SheetCommands, FailedClockCommandShowsTheErrorOnceAndEndsTheProgram) {
     EXPECT_TRUE(ProgramEndRequested());
 }
 
+TEST_F(SheetCommands, FailedEepromWriteEndsTheProgramWithTheNewNameShown) {
+    CLS3100Sheet sheet(&FaultyLink::Table());
+    Scenario scenario;
+    scenario.When(
+        "the program is running", [&] { return sheet.Running(); },
+        [&] {
+            FaultyLink::FailUserAreaWrite();
+            Child<QPushButton>(&sheet, "optionsButton")->click();
+        });
+    InOptions(scenario, [&](COptions& options) {
+        SetName(options, QStringLiteral("NEW"));
+        EXPECT_EQ(sheet.windowTitle().toStdString(), SheetTitle("NEW"));
+    });
+    RunProgram(sheet, scenario);
+    EXPECT_TRUE(scenario.Finished()) << scenario.PendingStep();
+    EXPECT_EQ(boxes.shown,
+              std::vector<RecordedMessage>{ErrorMessage("Error - Writting FTDIs EEPROM")});
+    EXPECT_EQ(UserArea(*Kit(), 8), std::string("SIMKIT\0\0", 8));
+    EXPECT_TRUE(ProgramEndRequested());
+}
+
 } // namespace
 } // namespace lk::test

@@ -1,6 +1,7 @@
 // The whole program started against the simulated kit: boot, board name, page set, clock,
 // introduction, the press-reset prompt, and the failures that end the start-up.
 #include "GuiTestSupport.h"
+#include "gui/CBootProgressDialog.h"
 #include "gui/CIntroDlg.h"
 #include "gui/CKelPage01.h"
 #include "gui/CLS3100App.h"
@@ -19,6 +20,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <set>
 
 namespace lk::test {
 namespace {
@@ -102,6 +105,37 @@ TEST_F(Startup, BoardNameAndCardComeFromTheKit) {
             EXPECT_EQ(sheet.CardPresent(), c.card);
         });
     }
+}
+
+// The download runs at the line's pace while the window keeps handling its events: the
+// progress bar is seen moving, and it is gone once the firmware runs.
+TEST_F(Startup, ProgressDialogMovesDuringTheDownload) {
+    setenv("LK3100_SIM", "pace=line", 1);
+    std::set<int> positionsSeen;
+    CBootProgressDialog* progress = nullptr;
+    CLS3100Sheet sheet;
+    Scenario scenario;
+    scenario
+        .When("the progress dialog shows",
+              [&] {
+                  progress = FindTopLevel<CBootProgressDialog>();
+                  return progress != nullptr && progress->isVisible();
+              })
+        .When("the download is over",
+              [&] {
+                  positionsSeen.insert(progress->Position());
+                  return !progress->isVisible();
+              })
+        .When(
+            "the program is running", [&] { return sheet.Running(); },
+            [&] { Child<QPushButton>(&sheet, "closeButton")->click(); });
+    RunProgram(sheet, scenario);
+    EXPECT_TRUE(scenario.Finished()) << scenario.PendingStep();
+    EXPECT_EQ(progress->windowTitle(), "LK3100 initialization...");
+    EXPECT_EQ(progress->Position(), 100);
+    EXPECT_TRUE(std::any_of(positionsSeen.begin(), positionsSeen.end(),
+                            [](int position) { return position > 0 && position < 100; }))
+        << "positions seen: " << positionsSeen.size();
 }
 
 TEST_F(Startup, TheApplicationRunsTheSheetUntilClose) {
@@ -241,6 +275,9 @@ TEST_F(Startup, FailuresEndTheProgramWithTheirMessages) {
         EXPECT_FALSE(sheet.Running());
         EXPECT_EQ(sheet.findChild<QPushButton*>(QStringLiteral("closeButton")) != nullptr,
                   c.ownControls);
+        // After a failed download its progress dialog stays until the program ends.
+        auto* progress = FindTopLevel<CBootProgressDialog>();
+        EXPECT_EQ(progress != nullptr && progress->isVisible(), c.ownControls);
     }
 }
 
