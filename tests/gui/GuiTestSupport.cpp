@@ -269,3 +269,10 @@ void ChooseFromList(QComboBox* combo, int index) {
 }
 
 } // namespace lk::test
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps a cache for the life of the process; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
