@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <dlfcn.h>
 #include <set>
 
 namespace lk::test {
@@ -30,6 +31,14 @@ using Startup = ProgramTest;
 
 const std::string kTitleWithSimName =
     "LS5520KT Evaluation Kit Software            LK3100 Name: SIMKIT";
+
+bool VendorLibraryInstalled() {
+    void* library = dlopen("libftd2xx.so", RTLD_NOW | RTLD_LOCAL);
+    if (library != nullptr) {
+        dlclose(library);
+    }
+    return library != nullptr;
+}
 
 std::vector<std::string> TabCaptions(QTabWidget& tabs) {
     std::vector<std::string> captions;
@@ -264,6 +273,9 @@ TEST_F(Startup, FailuresEndTheProgramWithTheirMessages) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (std::string(c.driver) == "d2xx" && VendorLibraryInstalled()) {
+            continue; // a machine with the vendor library would open a real board
+        }
         boxes.shown.clear();
         setenv("LK3100_DRIVER", c.driver, 1);
         setenv("LK3100_FIRMWARE", c.firmware != nullptr ? c.firmware : LK_SIM_FIRMWARE_FILE, 1);
