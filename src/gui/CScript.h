@@ -1,6 +1,5 @@
-// The script page, the last page of the sheet. Its controls, the run thread and the host
-// services are built on this class as they arrive; it has no set-active behaviour, so the
-// sheet's Write All and Auto Write stay hidden while it is shown.
+// The script page, last page of the sheet; its controls and run thread are built on this class.
+// It has no set-active behaviour, so Write All and Auto Write stay hidden while it shows.
 #pragma once
 
 #include "gui/SheetPage.h"

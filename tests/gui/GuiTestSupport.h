@@ -1,6 +1,5 @@
-// What the window tests share: a Qt application on the offscreen platform, message boxes
-// that record and answer, isolated settings, a simulated kit per test, a link that can be
-// made to fail, and scenarios that act inside the running program's event loops.
+// What the window tests share: offscreen Qt, recording message boxes, isolated settings, a kit
+// per test, a link that fails on demand, and scenarios that act inside the running program.
 #pragma once
 
 #include "gui/MessageBoxes.h"
