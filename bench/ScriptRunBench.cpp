@@ -1,7 +1,7 @@
 // What the run thread sustains when the simulated board (pace=off) sends as fast as it can
 // and the window side answers at once: text messages, values stored to a binary file, and
 // reading a full trace back.
-#include "board/BootLoader.h"
+#include "BenchSupport.h"
 #include "board/CLK3100Brd.h"
 #include "script/ScriptCompilerApi.h"
 #include "script/ScriptDownload.h"
@@ -21,28 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using lk::script::HostMessage;
-
-lk::CLK3100Brd& BootedBoard() {
-    static lk::CLK3100Brd* board = [] {
-        setenv("LK3100_DRIVER", "sim", 1);
-        setenv("LK3100_SIM", "pace=off", 1);
-        setenv("LK3100_FIRMWARE", LK_SIM_FIRMWARE, 1);
-        auto* b = new lk::CLK3100Brd;
-        b->SetSleepFunction([](unsigned) {});
-        std::atomic<int> stop{0};
-        bool ready = false;
-        if (!b->Link().LoadDriver() || !b->Link().Open()) {
-            std::abort();
-        }
-        lk::RunBootLoaderProbe(*b, stop,
-                               [&](lk::BootReport r) { ready = r == lk::BootReport::LoaderReady; });
-        if (!ready || !b->BootFirmware() || !b->Link().SetHighSpeed()) {
-            std::abort();
-        }
-        return b;
-    }();
-    return *board;
-}
 
 // Answers every request on the spot, formatting texts as the page would.
 class ImmediateHost : public lk::script::ScriptHost {
@@ -83,7 +61,7 @@ private:
 double RunScript(const std::string& source, ImmediateHost& host, const fs::path& folder) {
     fs::create_directories(folder);
     std::ofstream(folder / "bench.pes") << source;
-    lk::CLK3100Brd& board = BootedBoard();
+    lk::CLK3100Brd& board = lk::bench::BootedSimBoard();
     if (!lk::script::OpenScript(folder / "bench.pes")) {
         std::abort();
     }
@@ -107,7 +85,9 @@ const fs::path kFolder = fs::temp_directory_path() / "lk-run-bench";
 void TextMessages(benchmark::State& state) {
     constexpr int kMessages = 60000;
     const std::string source = "i word 0\n"
-                               "  while i < " + std::to_string(kMessages) + "\n"
+                               "  while i < " +
+                               std::to_string(kMessages) +
+                               "\n"
                                "    disp \"line %u\", i\n"
                                "    add 1, i\n"
                                "  endwhile\n"
@@ -119,9 +99,9 @@ void TextMessages(benchmark::State& state) {
             state.SkipWithError("the run did not finish with every message");
         }
     }
-    state.counters["messages/s"] = benchmark::Counter(
-        static_cast<double>(kMessages) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["messages/s"] =
+        benchmark::Counter(static_cast<double>(kMessages) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(TextMessages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

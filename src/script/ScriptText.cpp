@@ -105,22 +105,24 @@ std::optional<Conversion> FindFirstConversion(std::string_view text) {
     return std::nullopt;
 }
 
-// Copies text, "%%" as "%" and tabs as blanks.
-void AppendLiteral(std::string& out, std::string_view text) {
+// Copies text with "%%" as "%". Tabs become blanks, except in the strings that the board's
+// printf-style letters (X c u x d f) format as they are.
+void AppendLiteral(std::string& out, std::string_view text, bool tabsAsBlanks = true) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '%' && i + 1 < text.size() && text[i + 1] == '%') {
             out += '%';
             ++i;
         } else {
-            out += c == '\t' ? ' ' : c;
+            out += c == '\t' && tabsAsBlanks ? ' ' : c;
         }
     }
 }
 
+// The string itself is quoted as written.
 void AppendInvalidType(std::string& out, std::string_view text) {
     out += "Error: Invalid type specifier in string '";
-    AppendLiteral(out, text);
+    out += text;
     out += '\'';
 }
 
@@ -275,13 +277,14 @@ void AppendScriptString(std::string& out, std::string_view text, std::uint16_t v
         AppendInvalidType(out, text);
         return;
     }
-    AppendLiteral(out, text.substr(0, conversion->start));
+    const bool tabsAsBlanks = conversion->letter == 'b' || conversion->letter == 'q';
+    AppendLiteral(out, text.substr(0, conversion->start), tabsAsBlanks);
     if (conversion->letter == 'b') {
         AppendBinaryDigits(out, value, conversion->width);
     } else {
         AppendValue(out, *conversion, value);
     }
-    AppendLiteral(out, text.substr(conversion->end));
+    AppendLiteral(out, text.substr(conversion->end), tabsAsBlanks);
 }
 
 std::string FormatScriptString(std::string_view text, std::uint16_t value) {

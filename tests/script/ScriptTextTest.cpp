@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"bits %b", 5, "bits 0000000000000101"},
         FormatCase{"bits %17b", 5, "bits 0000000000000101"},
         FormatCase{"bits %0b", 0, "bits 0000000000000000"}, FormatCase{"%1b end", 0, "0 end"},
-        FormatCase{"no conversion", 5, "no conversion"}, FormatCase{"a\tb %d\tc", 3, "a b 3 c"},
+        FormatCase{"no conversion", 5, "no conversion"}, FormatCase{"a\tb %d\tc", 3, "a\tb 3\tc"},
+        FormatCase{"a\tb", 3, "a b"}, FormatCase{"\t%q", 0, " 0.000000"},
         FormatCase{"\t%b", 1, " 0000000000000001"}));
 
 INSTANTIATE_TEST_SUITE_P(InvalidTypes, FormatScriptStringTest,
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(InvalidTypes, FormatScriptStringTest,
                                          FormatCase{"ends %", 1, InvalidType("ends %")},
                                          FormatCase{"ends %-08", 1, InvalidType("ends %-08")},
                                          FormatCase{"long %ld", 1, InvalidType("long %ld")},
-                                         FormatCase{"tab\t%s", 1, InvalidType("tab %s")}));
+                                         FormatCase{"tab\t%s", 1, InvalidType("tab\t%s")},
+                                         FormatCase{"50%% %s", 1, InvalidType("50%% %s")}));
 
 // Strings that would make printf read a missing argument or write memory.
 INSTANTIATE_TEST_SUITE_P(

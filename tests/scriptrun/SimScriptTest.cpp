@@ -51,7 +51,9 @@ protected:
         ASSERT_TRUE(ui.RunUntil([&] {
             const auto& lines = session.results().lines();
             return !session.controls().running && !lines.empty() &&
-                   (lines.back().starts_with("Script") || lines.back().find("Error") != std::string::npos);
+                   (lines.back() == "Script finished" ||
+                    lines.back().starts_with("Script aborted") ||
+                    lines.back().find("Error") != std::string::npos);
         })) << (session.results().lines().empty() ? "" : session.results().lines().back());
     }
     std::vector<std::string> Lines() const {
@@ -71,7 +73,7 @@ protected:
 };
 
 TEST_F(SimScript, TextOutputJoinsAndFinishes) {
-    Run("x word 0xFFFE\n"
+    Run("x word $FFFE\n"
         "  disp \"step\\c\"\n"
         "  disp \"done\"\n"
         "  disp \"count=%d\", x\n"
@@ -145,7 +147,8 @@ TEST_F(SimScript, LoopsAndSubroutines) {
         "addi add i, sum\n"
         "  return\n");
     Finish();
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Script running...", "sum 55", "Script finished"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Script running...", "sum 55", "Script finished"}));
 }
 
 TEST_F(SimScript, RunTimeErrorNamesTheSourceLine) {
