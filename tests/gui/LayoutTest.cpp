@@ -86,7 +86,7 @@ TEST_F(Layout, SheetPagesAndOptions) {
                 }
                 Child<QPushButton>(&sheet, "optionsButton")->click();
             },
-            [&](CLS3100Sheet& sheet, Scenario& scenario) {
+            [&](CLS3100Sheet&, Scenario& scenario) {
                 InOptions(scenario, [](COptions& options) {
                     CheckAndSave(&options, QStringLiteral("options"));
                     options.reject();

@@ -64,7 +64,7 @@ TEST_F(SheetCommands, ClockSelectorSetsTheBoardAndTheOptionsDialogFollows) {
             EXPECT_EQ(sheet.Options().selectorIndex, 0);
             Child<QPushButton>(&sheet, "optionsButton")->click();
         },
-        [&](CLS3100Sheet& sheet, Scenario& scenario) {
+        [&](CLS3100Sheet&, Scenario& scenario) {
             InOptions(scenario, [&](COptions& options) {
                 EXPECT_EQ(Child<QComboBox>(&options, "clockSelector")->currentText(), "100KHz");
                 Child<QPushButton>(&options, "cancelButton")->click();
