@@ -18,9 +18,21 @@ ScriptSession::ScriptSession(CLK3100Brd& board, ScriptView& view, Dispatcher toU
     : board_(board), view_(view), toUiThread_(std::move(toUiThread)), run_(board, *this) {}
 
 ScriptSession::~ScriptSession() {
+    StopRun();
+    ReleaseTables();
+}
+
+void ScriptSession::StopRun() {
+    {
+        const std::lock_guard lock(pendingMutex_);
+        stopping_ = true;
+    }
+    pendingDrained_.notify_all();
     run_.Stop();
     ++generation_;
-    ReleaseTables();
+    const std::lock_guard lock(pendingMutex_);
+    pending_.clear();
+    stopping_ = false;
 }
 
 void ScriptSession::ReleaseTables() {
@@ -30,13 +42,51 @@ void ScriptSession::ReleaseTables() {
     }
 }
 
+bool ScriptSession::IsOutput(HostMessage message) {
+    return message == HostMessage::AddText || message == HostMessage::Print ||
+           message == HostMessage::Clear;
+}
+
 void ScriptSession::Post(HostRequest request) {
-    const unsigned generation = generation_;
-    toUiThread_([this, generation, request = std::move(request)] {
-        if (generation == generation_) {
-            Handle(request);
+    const bool output = IsOutput(request.message);
+    std::unique_lock lock(pendingMutex_);
+    // Output asks nothing of the user: it is taken at once, so the thread reads on while the
+    // window shows a whole batch at a time. Only a window far behind holds the thread back.
+    pendingDrained_.wait(lock, [this] { return pending_.size() < kMaxPendingOutput || stopping_; });
+    if (stopping_) {
+        return; // the thread is being stopped: nobody will handle it
+    }
+    pending_.push_back({generation_, std::move(request)});
+    const bool startsBatch = pending_.size() == 1;
+    lock.unlock();
+    if (output) {
+        run_.Acknowledge();
+    }
+    if (startsBatch) {
+        toUiThread_([this] { HandlePending(); });
+    }
+}
+
+void ScriptSession::HandlePending() {
+    std::deque<Pending> batch;
+    for (;;) {
+        {
+            const std::lock_guard lock(pendingMutex_);
+            batch.swap(pending_);
         }
-    });
+        if (batch.empty()) {
+            break;
+        }
+        pendingDrained_.notify_all();
+        for (const Pending& next : batch) {
+            // Requests of a run thread that was stopped are dropped.
+            if (next.generation == generation_) {
+                Handle(next.request);
+            }
+        }
+        batch.clear();
+    }
+    view_.Refresh();
 }
 
 void ScriptSession::ScriptChosen(bool emptyResults) {
@@ -57,10 +107,10 @@ void ScriptSession::Run(const std::string& scriptPath, const std::string& workin
     // A thread still waiting for the board from an earlier run leaves first; whatever it
     // posted and was not handled yet is dropped.
     board_.Sleep(150);
-    run_.Stop();
-    ++generation_;
+    StopRun();
     ReleaseTables();
     results_.Clear();
+    results_.ResetContinueLine();
 
     if (!OpenScript(scriptPath)) {
         view_.ShowError(kUnableToOpen);
@@ -96,7 +146,6 @@ void ScriptSession::Run(const std::string& scriptPath, const std::string& workin
     }
     results_.AddUnchecked(kScriptRunning);
     controls_ = {true, false, false};
-    results_.ResetContinueLine();
     run_.Start(workingDirectory);
     view_.Refresh();
 }
@@ -161,7 +210,9 @@ void ScriptSession::AskForEntry(const HostRequest& request) {
 }
 
 void ScriptSession::Handle(const HostRequest& request) {
-    run_.Acknowledge();
+    if (!IsOutput(request.message)) {
+        run_.Acknowledge();
+    }
     switch (request.message) {
     case HostMessage::AddText:
         results_.AddOutput(FormatScriptText(request.param, request.value));
@@ -252,7 +303,9 @@ void ScriptSession::Handle(const HostRequest& request) {
         results_.AddLine("Error: Rx Queue is full");
         break;
     }
-    view_.Refresh();
+    if (!IsOutput(request.message)) {
+        view_.Refresh();
+    }
 }
 
 } // namespace lk::script

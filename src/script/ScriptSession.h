@@ -7,7 +7,10 @@
 #include "script/ScriptRun.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -61,14 +64,28 @@ public:
     // A script was chosen: a fresh choice empties the list, a recent one keeps it.
     void ScriptChosen(bool emptyResults);
 
+    // Queues a request of the run thread for the user-interface thread, in order.
     void Post(HostRequest request) override;
-    // Carries out a request of the run thread (user-interface thread).
+    // Carries out one request (user-interface thread). Output requests are counted as taken
+    // when queued; every other request is acknowledged here first.
     void Handle(const HostRequest& request);
+
+    // How many requests may wait for the window before the run thread is held back.
+    static constexpr std::size_t kMaxPendingOutput = 8192;
 
     const ResultsList& results() const { return results_; }
     const PageControls& controls() const { return controls_; }
 
 private:
+    struct Pending {
+        unsigned generation = 0;
+        HostRequest request;
+    };
+    static bool IsOutput(HostMessage message);
+    // Makes a run thread still alive leave; whatever it queued is dropped.
+    void StopRun();
+    // Carries out every queued request, then refreshes the view once.
+    void HandlePending();
     void Resume(std::uint16_t answer);
     void AskForEntry(const HostRequest& request);
     // The run thread has ended: back to Ready with the trace button as given.
@@ -84,6 +101,10 @@ private:
     bool tablesHeld_ = false;
     // Requests of a run thread that was stopped are dropped, not handled.
     std::atomic<unsigned> generation_{0};
+    std::mutex pendingMutex_;
+    std::condition_variable pendingDrained_;
+    std::deque<Pending> pending_;
+    bool stopping_ = false;
 };
 
 } // namespace lk::script

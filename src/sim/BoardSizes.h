@@ -19,5 +19,8 @@ inline constexpr std::size_t kCallStackDepth = 32;
 inline constexpr std::size_t kTraceEntries = 0x20000;
 // Bytes the board's uplink buffer holds: the most a script may ask waituplink for.
 inline constexpr std::uint32_t kUplinkBufferBytes = 4096;
+// Bytes a script may have waiting for the line before the board waits itself: enough to keep
+// the line busy across a sleep's overshoot on a loaded host.
+inline constexpr std::size_t kBoardSendBuffer = 2048;
 
 } // namespace lk::sim

@@ -3,6 +3,7 @@
 #include "sim/Kit.h"
 
 #include "sim/Board.h"
+#include "sim/BoardSizes.h"
 #include "sim/SerialLine.h"
 
 #include <algorithm>
@@ -19,9 +20,9 @@ constexpr std::size_t kNameBytes = 8;
 // Bytes the bridge holds before Write has to wait for the line.
 constexpr std::size_t kTransmitBuffer = 256;
 constexpr std::uint32_t kDefaultTimeoutMs = 5000;
-// Bytes a board thread may have waiting for the line before it has to wait itself: as much as
-// the bridge buffers the other way, enough to keep the line busy across a sleep's overshoot.
-constexpr std::size_t kBoardSendBuffer = 256;
+// The clock hands bytes to the host in batches, as the bridge's USB packets do, rather than
+// waking for every byte in flight (3.3 us apart at 3 Mbaud).
+constexpr auto kDeliveryInterval = std::chrono::microseconds(250);
 
 } // namespace
 
@@ -46,12 +47,23 @@ struct Kit::State : BoardOutput, BoardLink {
     Clock::time_point SendFromBoard(std::unique_lock<std::mutex>& lock,
                                     std::span<const std::uint8_t> bytes) override {
         const bool lineWasIdle = !line.BoardBytesInFlight();
-        const Clock::time_point paceUntil =
-            line.BoardSend(bytes, Clock::now(), board.Baud(), kBoardSendBuffer);
-        if (lineWasIdle) {
-            changed.notify_all(); // the clock thread has a new arrival to wait for
+        const auto now = Clock::now();
+        Clock::time_point paceUntil = line.BoardSend(bytes, now, board.Baud(), kBoardSendBuffer);
+        // Once the buffer is full the board waits until it is three quarters empty, not just
+        // for room for the next message: one long sleep instead of one per message.
+        if (paceUntil > now) {
+            const auto byteTime = std::chrono::nanoseconds(10'000'000'000LL / board.Baud());
+            paceUntil += byteTime * static_cast<long>(kBoardSendBuffer * 3 / 4);
         }
-        Settle(lock);
+        if (lineWasIdle) {
+            // The clock, and any reader, has a new arrival to wait for.
+            changed.notify_all();
+            arrived.notify_all();
+        }
+        // On a paced line the clock delivers in batches; without pacing the bytes are there now.
+        if (options.pace == Pace::Off) {
+            Settle(lock);
+        }
         return paceUntil;
     }
 
@@ -87,7 +99,7 @@ struct Kit::State : BoardOutput, BoardLink {
         }
         const std::function<void()> notify = notifier;
         lock.unlock();
-        changed.notify_all();
+        arrived.notify_all();
         if (notify) {
             notify();
         }
@@ -108,11 +120,12 @@ struct Kit::State : BoardOutput, BoardLink {
         std::unique_lock lock(mutex);
         while (!stopping) {
             Settle(lock);
+            const auto settled = Clock::now();
             if (stopping) {
                 break;
             }
             if (const auto next = NextWake()) {
-                changed.wait_until(lock, *next);
+                changed.wait_until(lock, std::max(*next, settled + kDeliveryInterval));
             } else {
                 changed.wait(lock);
             }
@@ -121,7 +134,10 @@ struct Kit::State : BoardOutput, BoardLink {
 
     const Options options;
     std::mutex mutex;
+    // The clock waits on `changed` (new arrivals scheduled, or stopping); readers on `arrived`
+    // (bytes reached the host). Kept apart so deliveries do not wake the clock again.
     std::condition_variable changed;
+    std::condition_variable arrived;
     SerialLine line;
     Board board;
     std::vector<std::uint8_t> userArea;
@@ -181,7 +197,9 @@ std::uint32_t Kit::Write(const std::uint8_t* data, std::uint32_t count) {
         onLine = state_->line.HostSend({data, count}, Clock::now(), kTransmitBuffer);
         state_->Settle(lock); // with pace=off the board answers at once
     }
-    state_->changed.notify_all(); // the clock thread has new arrivals to wait for
+    // The clock, and any reader, has new arrivals to wait for.
+    state_->changed.notify_all();
+    state_->arrived.notify_all();
     if (state_->options.pace == Pace::Line) {
         std::this_thread::sleep_until(onLine);
     }
@@ -205,7 +223,7 @@ std::uint32_t Kit::Read(std::uint8_t* data, std::uint32_t count) {
         if (const auto next = state_->NextWake(); next && *next < wake) {
             wake = *next;
         }
-        state_->changed.wait_until(lock, wake);
+        state_->arrived.wait_until(lock, wake);
     }
 }
 

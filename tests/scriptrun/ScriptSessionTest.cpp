@@ -230,6 +230,27 @@ TEST_F(ScriptSessionTest, LinkFailureWhileReceivingIsACommunicationFailure) {
     ASSERT_TRUE(ui.RunUntil([&] { return view.communicationFailures > 0; }));
 }
 
+TEST_F(ScriptSessionTest, OutputIsTakenInBatchesAndAWindowFarBehindHoldsTheThread) {
+    Bytes flood;
+    for (int i = 0; i < 9000; ++i) { // more than the session queues for a window
+        const Bytes text = AddText(0, static_cast<std::uint16_t>(i));
+        flood.insert(flood.end(), text.begin(), text.end());
+    }
+    Run("  disp \"n %u\"\n  stop\n", flood);
+    // The window does not run: the thread queues what it may and then waits; going away
+    // must still end it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(session.results().lines().size() == 1); // only "Script running..."
+    // Nothing is lost: once the window runs it gets every line, the newest 500 kept.
+    ASSERT_TRUE(ui.RunUntil([&] { return session.results().lines().back() == "n 8999"; }));
+    EXPECT_EQ(session.results().lines().size(), 500u);
+    EXPECT_EQ(session.results().lines().front(), "n 8500");
+
+    // Once more, and the session goes away while the thread waits for the window.
+    Run("  disp \"n %u\"\n  stop\n", flood);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
 TEST_F(ScriptSessionTest, ClosingWhileADialogWaitsEndsTheThread) {
     Run("  dialog \"wait\"\n  stop\n", {0x7E, 0x0A, 0, 0, 0});
     // The request is queued but never handled: the session goes away first.

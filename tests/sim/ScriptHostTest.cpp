@@ -1,6 +1,7 @@
 // A running script's requests to the host and the host's replies: dialogs, data files, static
 // buffers sent as blocks, aborts, and the line pacing of the board's messages.
 #include "ScriptSupport.h"
+#include "sim/BoardSizes.h"
 #include "sim/TargetDevice.h"
 
 #include <chrono>
@@ -255,9 +256,8 @@ TEST_F(ScriptHost, BoardKeepsPaceWithTheLine) {
         taken += Take(1000).size();
         const std::size_t done = kit_->TraceSize();
         const std::size_t arrived = taken + kit_->RxQueueLength();
-        // The board may be a small buffer (256 bytes) and one message ahead of what crossed
-        // the line.
-        EXPECT_LE(done, arrived / 5 + 56) << "after " << taken << " bytes";
+        // The board may be its send buffer and one message ahead of what crossed the line.
+        EXPECT_LE(done, arrived / 5 + kBoardSendBuffer / 5 + 1) << "after " << taken << " bytes";
     }
     Send(kAbort);
     kit_->SetTimeouts(test::kQuietMs, test::kQuietMs);
