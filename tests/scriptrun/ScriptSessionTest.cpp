@@ -226,7 +226,10 @@ TEST_F(ScriptSessionTest, FullReceiveQueueAbortsTheBoard) {
 
 TEST_F(ScriptSessionTest, LinkFailureWhileReceivingIsACommunicationFailure) {
     Run("  cls\n  stop\n", {});
-    Scripted().failStatus = true;
+    {
+        const std::lock_guard lock(Scripted().mutex); // the run thread is reading
+        Scripted().failStatus = true;
+    }
     ASSERT_TRUE(ui.RunUntil([&] { return view.communicationFailures > 0; }));
 }
 
