@@ -1,0 +1,296 @@
+#include "gui/CLS3100Sheet.h"
+
+#include "gui/AppIcon.h"
+#include "gui/CAboutBox.h"
+#include "gui/CBootProgressDialog.h"
+#include "gui/CKelPage01.h"
+#include "gui/COptions.h"
+#include "gui/CPressReset.h"
+#include "gui/CScript.h"
+#include "gui/DialogUnits.h"
+#include "gui/MessageBoxes.h"
+#include "gui/ProgramEnd.h"
+#include "gui/RegisterPages.h"
+#include "gui/SheetRules.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <chrono>
+
+namespace lk {
+
+namespace {
+
+// The size of a standard sheet button, and the gap between the slots of the own row.
+constexpr int kButtonWidth = 82;
+constexpr int kSlotGap = 7;
+constexpr int kRegisterCommandWidth = 100;
+// Every page is laid out on this area.
+constexpr int kPageWidthDialogUnits = 398;
+constexpr int kPageHeightDialogUnits = 262;
+
+// Keeps typed text in the clock selector from choosing an entry: only the list chooses.
+class SwallowReturn : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QPushButton* RowButton(const char* name, const QString& text, int width = kButtonWidth) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    button->setFixedWidth(width);
+    return button;
+}
+
+} // namespace
+
+CLS3100Sheet::CLS3100Sheet(const DriverTable* driver)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      driver_(driver), progress_(std::make_unique<CBootProgressDialog>()), tabs_(new QTabWidget),
+      page01_(new CKelPage01(this)), page02_(new CKelPage02(this)), page03_(new CKelPage03(this)),
+      page02Plus_(new CKelPage02Plus(this)), page03Plus_(new CKelPage03Plus(this)),
+      script_(new CScript(this)), options_(std::make_unique<COptions>(this)) {
+    setWindowTitle(QString::fromLatin1(kSheetCaption));
+    // Pages that are not added stay constructed but hidden.
+    for (QWidget* page : {static_cast<QWidget*>(page02_), static_cast<QWidget*>(page03_),
+                          static_cast<QWidget*>(page02Plus_), static_cast<QWidget*>(page03Plus_),
+                          static_cast<QWidget*>(script_)}) {
+        page->hide();
+    }
+    tabs_->setObjectName(QStringLiteral("pages"));
+    tabs_->tabBar()->setExpanding(false);
+    tabs_->setUsesScrollButtons(true);
+    tabs_->setElideMode(Qt::ElideNone);
+    page01_->setMinimumSize(
+        DialogUnitsToPixels(*this, kPageWidthDialogUnits, kPageHeightDialogUnits));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+    connect(tabs_, &QTabWidget::currentChanged, this, &CLS3100Sheet::OnTabChanged);
+    AddPage(page01_);
+    board_.SetNotifier(&notifier_);
+    board_.SetBootProgress(progress_.get());
+    // Disabled until the board has booted.
+    setEnabled(false);
+}
+
+CLS3100Sheet::~CLS3100Sheet() {
+    StopBootThread();
+    pressReset_.reset();
+}
+
+int CLS3100Sheet::exec() {
+    if (!initialised_) {
+        initialised_ = true;
+        Initialise();
+    }
+    return QDialog::exec();
+}
+
+bool CLS3100Sheet::Initialise() {
+    const bool loaded =
+        driver_ != nullptr ? board_.Link().LoadDriver(*driver_) : board_.Link().LoadDriver();
+    if (!loaded || !board_.Link().Open()) {
+        ShowFatalError(this, kOpenConnectionError);
+        return false;
+    }
+    setWindowIcon(AppIcon());
+    CreateOwnControls();
+    for (CRegisterPage* page : RegisterPages()) {
+        page->SetSheet(this);
+    }
+    page01_->SetSheet(this);
+    script_->SetSheet(this);
+    options_->SetSheet(this);
+    StartBootThread();
+    cardPresent_ = 0;
+    return true;
+}
+
+void CLS3100Sheet::CreateOwnControls() {
+    closeButton_ = RowButton("closeButton", QStringLiteral("Close"));
+    optionsButton_ = RowButton("optionsButton", QStringLiteral("Options"));
+    writeAllButton_ =
+        RowButton("writeAllButton", QStringLiteral("Write All"), kRegisterCommandWidth);
+    writeAllButton_->hide();
+    autoWriteBox_ = new QCheckBox(QStringLiteral("Auto Write"));
+    autoWriteBox_->setObjectName(QStringLiteral("autoWriteBox"));
+    autoWriteBox_->setFixedWidth(kRegisterCommandWidth);
+    autoWriteBox_->hide();
+    clockSelector_ = new QComboBox;
+    clockSelector_->setObjectName(QStringLiteral("clockSelector"));
+    clockSelector_->setEditable(true);
+    clockSelector_->setInsertPolicy(QComboBox::NoInsert);
+    clockSelector_->setMaxVisibleItems(static_cast<int>(kQWireClocks.size()));
+    clockSelector_->setFixedWidth(kButtonWidth);
+    for (const QWireClock& clock : kQWireClocks) {
+        clockSelector_->addItem(QString::fromLatin1(clock.sheetText));
+    }
+    clockSelector_->setCurrentIndex(kSheetClockStartIndex);
+    clockSelector_->lineEdit()->installEventFilter(new SwallowReturn(clockSelector_));
+    clockLabel_ = new QLabel(QStringLiteral("Q-WIRE Freq"));
+    clockLabel_->setObjectName(QStringLiteral("clockLabel"));
+    // Stands in for the system menu's About entry, which X11 and Wayland do not offer.
+    aboutButton_ = RowButton("aboutButton", QStringLiteral("About..."));
+
+    // From the right: Close, Options, About in the first free slot, one free slot, then the
+    // clock selector and its label; Write All and Auto Write stand at the left edge.
+    auto* row = new QHBoxLayout;
+    row->setSpacing(kSlotGap);
+    row->addWidget(writeAllButton_);
+    row->addWidget(autoWriteBox_);
+    row->addStretch();
+    row->addWidget(clockLabel_);
+    row->addWidget(clockSelector_);
+    row->addSpacing(kButtonWidth);
+    row->addWidget(aboutButton_);
+    row->addWidget(optionsButton_);
+    row->addWidget(closeButton_);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+
+    connect(closeButton_, &QPushButton::clicked, this, [] { RequestProgramEnd(); });
+    connect(optionsButton_, &QPushButton::clicked, this, &CLS3100Sheet::OnOptions);
+    connect(writeAllButton_, &QPushButton::clicked, this, &CLS3100Sheet::OnWriteAll);
+    connect(autoWriteBox_, &QCheckBox::clicked, this, &CLS3100Sheet::OnAutoWrite);
+    connect(clockSelector_, &QComboBox::activated, this, &CLS3100Sheet::OnClockSelected);
+    connect(aboutButton_, &QPushButton::clicked, this, &CLS3100Sheet::OnAbout);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, &CLS3100Sheet::OnAbout);
+}
+
+void CLS3100Sheet::StartBootThread() {
+    bootThreadRunning_ = 1;
+    bootThread_ = std::thread([this] { BootThread(); });
+}
+
+void CLS3100Sheet::StopBootThread() {
+    if (bootThreadRunning_ != 0) {
+        stopBootThread_ = 1;
+    }
+    while (bootThreadRunning_ != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (bootThread_.joinable()) {
+        bootThread_.join();
+    }
+}
+
+void CLS3100Sheet::closeEvent(QCloseEvent* event) {
+    // The firmware download cannot be cut short; the window closes once it is through.
+    if (downloading_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void CLS3100Sheet::SetSheetTitle(std::uint8_t) {
+    // The name is bytes from the bridge's EEPROM, not necessarily UTF-8.
+    setWindowTitle(QString::fromLatin1(SheetTitle(board_.BoardName())));
+}
+
+void CLS3100Sheet::SelectQWireClock(int index) {
+    if (index < 0 || index >= static_cast<int>(kQWireClocks.size())) {
+        return;
+    }
+    if (!board_.SetQWireClock(kQWireClocks[static_cast<std::size_t>(index)].value)) {
+        ShowFatalError(this, kCommunicationError);
+        return;
+    }
+    clockSelector_->setCurrentIndex(index);
+}
+
+void CLS3100Sheet::ShowRegisterCommands(bool shown) {
+    if (writeAllButton_ != nullptr) {
+        writeAllButton_->setVisible(shown);
+        autoWriteBox_->setVisible(shown);
+    }
+}
+
+std::array<CRegisterPage*, 4> CLS3100Sheet::RegisterPages() const {
+    return {page02_, page03_, page02Plus_, page03Plus_};
+}
+
+std::array<CRegisterPage*, 2> CLS3100Sheet::ShownRegisterPages() const {
+    if (IsPlusVariant(variantCode_)) {
+        return {page02Plus_, page03Plus_};
+    }
+    return {page02_, page03_};
+}
+
+void CLS3100Sheet::ResetRegisterPages() {
+    for (CRegisterPage* page : RegisterPages()) {
+        page->ResetRegisters();
+    }
+}
+
+void CLS3100Sheet::AddPage(CSheetPage* page) {
+    tabs_->addTab(page, page->Caption());
+}
+
+void CLS3100Sheet::OnTabChanged(int index) {
+    if (activePage_ != nullptr) {
+        activePage_->OnKillActive();
+    }
+    activePage_ = qobject_cast<CSheetPage*>(tabs_->widget(index));
+    if (activePage_ != nullptr) {
+        activePage_->OnSetActive();
+    }
+}
+
+void CLS3100Sheet::OnWriteAll() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (CRegisterPage* page : ShownRegisterPages()) {
+        page->WriteAllRegisters();
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void CLS3100Sheet::OnAutoWrite() {
+    const int flag = autoWriteBox_->isChecked() ? 1 : 0;
+    for (CRegisterPage* page : RegisterPages()) {
+        page->autoWrite = flag;
+    }
+    page01_->autoWrite = 0;
+}
+
+void CLS3100Sheet::OnClockSelected(int index) {
+    SelectQWireClock(index);
+    options_->selectorIndex = index;
+}
+
+void CLS3100Sheet::OnOptions() {
+    options_->exec();
+}
+
+void CLS3100Sheet::OnAbout() {
+    BoardInfo info;
+    // A failed exchange shows what arrived, zeros for the rest.
+    board_.GetBoardInfo(info);
+    CAboutBox box(info, this);
+    box.exec();
+}
+
+} // namespace lk

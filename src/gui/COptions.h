@@ -1,0 +1,41 @@
+// The Options dialog of the main sheet: the Q-WIRE clock and the board name written to the
+// USB bridge's EEPROM. A member of the sheet, so its fields keep their values between
+// showings; the sheet's clock selector stores its choice here too.
+#pragma once
+
+#include "gui/SheetRules.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+
+namespace lk {
+
+class CLS3100Sheet;
+
+class COptions : public QDialog {
+    Q_OBJECT
+public:
+    explicit COptions(QWidget* parent);
+
+    void SetSheet(CLS3100Sheet* sheet) { sheet_ = sheet; }
+
+    int selectorIndex = kOptionsClockStartIndex;
+    QString nameText;
+
+protected:
+    // Fills the fields from the members, then the name field from the board's name.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void TakeControls();
+    void OnOk();
+    void OnSetName();
+
+    CLS3100Sheet* sheet_ = nullptr;
+    QComboBox* selector_;
+    QLineEdit* nameEdit_;
+};
+
+} // namespace lk

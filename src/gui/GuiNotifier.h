@@ -1,0 +1,21 @@
+// The board and link layers' UserNotifier for the GUI: their messages become message boxes on
+// the GUI thread, even when the firmware download reports from its worker thread. Owned by
+// the main sheet, which hands it to its board object.
+#pragma once
+
+#include "link/UserNotifier.h"
+
+#include <functional>
+
+namespace lk {
+
+// Runs the work on the GUI thread and returns when it is done.
+void RunOnGuiThread(const std::function<void()>& work);
+
+class GuiNotifier : public UserNotifier {
+public:
+    void ShowStopMessage(std::string_view caption, std::string_view text) override;
+    void RequestProgramEnd() override;
+};
+
+} // namespace lk

@@ -1,0 +1,27 @@
+// The operations every register page offers the sheet and the Q-Wire control page: reset to
+// the device's power-on values, write everything, and the Auto Write flag. A register page
+// also shows the sheet's Write All and Auto Write controls while it is the active page.
+#pragma once
+
+#include "gui/SheetPage.h"
+
+namespace lk {
+
+class CRegisterPage : public CSheetPage {
+    Q_OBJECT
+public:
+    using CSheetPage::CSheetPage;
+
+    // Power-on values into the page's state, and into its controls once they exist.
+    virtual void ResetRegisters() = 0;
+    // Writes each of the page's registers to the device on the selected header.
+    virtual void WriteAllRegisters() = 0;
+
+    void OnSetActive() override;
+    void OnKillActive() override;
+
+    // 1 while the sheet's Auto Write box is ticked: every change is written at once.
+    int autoWrite = 0;
+};
+
+} // namespace lk

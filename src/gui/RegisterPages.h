@@ -1,0 +1,43 @@
+// The two register pages of the standard device and of the Plus variants, as the sheet
+// constructs them and adds the pair that fits the fitted device. Their register controls and
+// writes are built on CRegisterPage in their own files as they arrive; until then a page
+// holds no register state, so a reset or Write All has nothing to do.
+#pragma once
+
+#include "gui/RegisterPage.h"
+
+namespace lk {
+
+class CKelPage02 : public CRegisterPage {
+    Q_OBJECT
+public:
+    explicit CKelPage02(QWidget* parent) : CRegisterPage(QStringLiteral("Reg 1"), parent) {}
+    void ResetRegisters() override {}
+    void WriteAllRegisters() override {}
+};
+
+class CKelPage03 : public CRegisterPage {
+    Q_OBJECT
+public:
+    explicit CKelPage03(QWidget* parent) : CRegisterPage(QStringLiteral("Reg 2"), parent) {}
+    void ResetRegisters() override {}
+    void WriteAllRegisters() override {}
+};
+
+class CKelPage02Plus : public CRegisterPage {
+    Q_OBJECT
+public:
+    explicit CKelPage02Plus(QWidget* parent) : CRegisterPage(QStringLiteral("Reg 1"), parent) {}
+    void ResetRegisters() override {}
+    void WriteAllRegisters() override {}
+};
+
+class CKelPage03Plus : public CRegisterPage {
+    Q_OBJECT
+public:
+    explicit CKelPage03Plus(QWidget* parent) : CRegisterPage(QStringLiteral("Reg 2"), parent) {}
+    void ResetRegisters() override {}
+    void WriteAllRegisters() override {}
+};
+
+} // namespace lk

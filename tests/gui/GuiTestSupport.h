@@ -1,0 +1,126 @@
+// What the window tests share: a Qt application on the offscreen platform, message boxes
+// that record and answer, isolated settings, a simulated kit per test, a link that can be
+// made to fail, and scenarios that act inside the running program's event loops.
+#pragma once
+
+#include "gui/MessageBoxes.h"
+#include "link/D2xx.h"
+#include "sim/Kit.h"
+
+#include <QApplication>
+#include <QObject>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+
+namespace lk {
+class CLS3100Sheet;
+}
+
+namespace lk::test {
+
+struct RecordedMessage {
+    QMessageBox::Icon icon;
+    std::string caption;
+    std::string text;
+    bool operator==(const RecordedMessage&) const = default;
+};
+
+void PrintTo(const RecordedMessage& message, std::ostream* out);
+
+class RecordingMessageBoxes : public MessageBoxes {
+public:
+    QMessageBox::StandardButton Show(const MessageRequest& request) override;
+    std::vector<RecordedMessage> shown;
+};
+
+// The simulated kit's link with a fault that can be switched on: from the first write that
+// begins with the given bytes on, every write fails. It counts the writes tried afterwards.
+class FaultyLink {
+public:
+    static const DriverTable& Table();
+    static void FailFrom(std::vector<std::uint8_t> prefix);
+    static void Clear();
+    static bool Failed();
+    static int WritesAfterFailure();
+};
+
+// Steps run one after the other from inside the running program: each waits until its
+// condition holds, then acts. An action may open a modal dialog; the following steps run
+// inside that dialog's event loop.
+class Scenario {
+public:
+    Scenario& When(std::string what, std::function<bool()> condition,
+                   std::function<void()> action = {});
+    void Start();
+    bool Finished() const { return next_ == steps_.size(); }
+    // Empty unless a step timed out.
+    const std::string& Failure() const { return failure_; }
+    std::string PendingStep() const;
+
+private:
+    struct Step {
+        std::string what;
+        std::function<bool()> condition;
+        std::function<void()> action;
+    };
+    void Poll();
+
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    qint64 waitingSince_ = 0;
+    std::string failure_;
+    QObject context_; // pending polls die with the scenario
+};
+
+// The Qt application of the tests, created on first use (offscreen unless a platform is set).
+void EnsureApplication();
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Options of the simulated kit for the next program run ("pace=off" is always added).
+    void SetKit(const std::string& options);
+    void SetIntroductionFlag(int flag);
+    // The value stored for the introduction, or -1 when there is none.
+    int IntroductionFlag() const;
+
+    // Runs the sheet modally, as the program does, until the program ends.
+    void RunProgram(CLS3100Sheet& sheet, Scenario& scenario);
+    // Runs a program on the kit that reaches the running state, runs the steps there and
+    // then ends the program with the Close button.
+    void
+    RunRunningProgram(const std::function<void(CLS3100Sheet& sheet, Scenario& scenario)>& addSteps,
+                      const DriverTable* driver = nullptr);
+
+    std::shared_ptr<sim::Kit> Kit() const;
+
+    RecordingMessageBoxes boxes;
+    QTemporaryDir settingsFolder;
+};
+
+// The widget of the given class and name under root, failing the test when absent.
+template <typename Widget> Widget* Child(const QObject* root, const char* name) {
+    auto* widget = root->findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << "no child named " << name;
+    return widget;
+}
+
+// The top modal dialog of the given class, or null.
+template <typename Dialog> Dialog* ModalDialog() {
+    return qobject_cast<Dialog*>(QApplication::activeModalWidget());
+}
+
+// Chooses an entry from a combo box's list, as a user does with the mouse or keyboard.
+void ChooseFromList(QComboBox* combo, int index);
+
+RecordedMessage ErrorMessage(const std::string& text);
+
+} // namespace lk::test
