@@ -19,9 +19,10 @@ constexpr std::array<ResetLine, 2> kResetLines{{
 
 } // namespace
 
-Board::Board(const Options& options)
+Board::Board(const Options& options, BoardLink& link)
     : card_(options.card), device1_(options.header1), device2_(options.header2),
-      bootLoader_(options.boot != BootMode::Ready), firmware_(*this) {}
+      bootLoader_(options.boot != BootMode::Ready), firmware_(*this),
+      scripts_(*this, firmware_, link) {}
 
 void Board::Feed(std::uint8_t byte, BoardOutput& out) {
     if (firmwareRunning_) {
@@ -37,6 +38,7 @@ void Board::Feed(std::uint8_t byte, BoardOutput& out) {
 
 void Board::PressReset() {
     firmwareRunning_ = false;
+    scripts_.Reset();
     firmware_.Restart();
     bootLoader_.Restart();
     ports_.Reset();
@@ -122,6 +124,10 @@ bool Board::HasCard() const {
 
 Firmware& Board::firmware() {
     return firmware_;
+}
+
+ScriptRunner& Board::scripts() {
+    return scripts_;
 }
 
 } // namespace lk::sim

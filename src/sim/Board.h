@@ -3,10 +3,12 @@
 // settings. The kit feeds it the bytes that reach it; the firmware's commands act on it.
 #pragma once
 
+#include "sim/BoardLink.h"
 #include "sim/BootLoader.h"
 #include "sim/Firmware.h"
 #include "sim/Kit.h"
 #include "sim/Ports.h"
+#include "sim/ScriptRunner.h"
 #include "sim/TargetDevice.h"
 
 #include <cstdint>
@@ -19,11 +21,13 @@ inline constexpr std::uint32_t kFirmwareBaud = 3'000'000;
 
 class Board {
 public:
-    explicit Board(const Options& options);
+    // The script runner's board thread reaches the kit through `link`.
+    Board(const Options& options, BoardLink& link);
 
     // One byte from the host, received at the board's current rate.
     void Feed(std::uint8_t byte, BoardOutput& out);
-    // Reset button: the boot loader starts again and the firmware is gone.
+    // Reset button: the boot loader starts again; the firmware, a running script and the trace
+    // are gone.
     void PressReset();
     // The rate the board listens and sends at.
     std::uint32_t Baud() const;
@@ -48,6 +52,7 @@ public:
     bool HasCard() const;
 
     Firmware& firmware();
+    ScriptRunner& scripts();
 
 private:
     TargetDevice* FindDevice(int header);
@@ -62,6 +67,8 @@ private:
     Ports ports_;
     std::uint8_t qwireClock_ = 0;
     bool headerMultiplex_ = false;
+    // Last: its board thread uses the members above until it is joined.
+    ScriptRunner scripts_;
 };
 
 } // namespace lk::sim

@@ -22,6 +22,11 @@ public:
         std::function<std::size_t(Params)> extraCount;
     };
 
+    // The 16-bit word at `at`, most significant byte first, as frames carry numbers.
+    static std::uint16_t Word(Params params, std::size_t at) {
+        return static_cast<std::uint16_t>(params[at] << 8 | params[at + 1]);
+    }
+
     void Define(std::uint8_t code, Command command);
     bool Defined(std::uint8_t code) const;
     void Feed(std::uint8_t byte);

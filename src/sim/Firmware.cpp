@@ -1,6 +1,7 @@
 #include "sim/Firmware.h"
 
 #include "sim/Board.h"
+#include "sim/BoardSizes.h"
 #include "sim/FirmwareImage.h"
 #include "sim/TargetDevice.h"
 
@@ -27,16 +28,6 @@ constexpr std::uint8_t kReplyData8 = 0x13;
 constexpr std::uint8_t kReplyData16 = 0x14;
 constexpr std::uint8_t kReplyBoardInfo = 0x0F;
 constexpr std::uint8_t kCapabilityCard = 0x20;
-
-// Board information after 7E 0F: first byte, version, command, data and file buffer sizes,
-// last byte.
-constexpr std::uint16_t kCommandBufferSize = 4096;
-constexpr std::uint32_t kDataBufferWords = 4096;
-constexpr std::uint32_t kFileBufferWords = 65536;
-
-std::uint16_t Word(CommandParser::Params params, std::size_t at) {
-    return static_cast<std::uint16_t>(params[at] << 8 | params[at + 1]);
-}
 
 void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
     for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
@@ -88,7 +79,7 @@ void Firmware::DefineRegisterCommands() {
         Reply({kFrameStart});
     });
     Define(kWriteRegister16, 4, [this](CommandParser::Params p) {
-        board_.WriteRegister(p[3], p[0], Word(p, 1), 2);
+        board_.WriteRegister(p[3], p[0], CommandParser::Word(p, 1), 2);
         Reply({kFrameStart});
     });
     Define(kReadRegister8, 2, [this](CommandParser::Params p) {
@@ -117,11 +108,11 @@ void Firmware::DefineBoardCommands() {
         Reply({kFrameStart});
     });
     Define(kSetPortDirection, 3, [this](CommandParser::Params p) {
-        board_.SetPortDirection(p[0], Word(p, 1));
+        board_.SetPortDirection(p[0], CommandParser::Word(p, 1));
         Reply({kFrameStart});
     });
     Define(kSetPortOutput, 3, [this](CommandParser::Params p) {
-        board_.SetPortOutput(p[0], Word(p, 1));
+        board_.SetPortOutput(p[0], CommandParser::Word(p, 1));
         Reply({kFrameStart});
     });
     Define(kQueryCapability, 0, [this](CommandParser::Params) {

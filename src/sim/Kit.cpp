@@ -19,12 +19,14 @@ constexpr std::size_t kNameBytes = 8;
 // Bytes the bridge holds before Write has to wait for the line.
 constexpr std::size_t kTransmitBuffer = 256;
 constexpr std::uint32_t kDefaultTimeoutMs = 5000;
+// Bytes a board thread may have waiting for the line before it has to wait itself.
+constexpr std::size_t kBoardSendBuffer = 64;
 
 } // namespace
 
-struct Kit::State : BoardOutput {
+struct Kit::State : BoardOutput, BoardLink {
     explicit State(const Options& opts)
-        : options(opts), line(opts.pace), board(opts), userArea(opts.userAreaSize, 0) {
+        : options(opts), line(opts.pace), board(opts, *this), userArea(opts.userAreaSize, 0) {
         std::copy_n(options.name.begin(),
                     std::min({options.name.size(), kNameBytes, userArea.size()}), userArea.begin());
         if (options.boot == BootMode::ResetAfter) {
@@ -35,6 +37,21 @@ struct Kit::State : BoardOutput {
     // Board bytes leave at the board's current rate, from the time of the byte it answers.
     void Send(std::span<const std::uint8_t> bytes) override {
         line.BoardSend(bytes, boardTime, board.Baud());
+    }
+
+    std::mutex& Mutex() override { return mutex; }
+
+    // The board thread's bytes leave now; the host sees those that have crossed at once.
+    Clock::time_point SendFromBoard(std::unique_lock<std::mutex>& lock,
+                                    std::span<const std::uint8_t> bytes) override {
+        const bool lineWasIdle = !line.BoardBytesInFlight();
+        const Clock::time_point paceUntil =
+            line.BoardSend(bytes, Clock::now(), board.Baud(), kBoardSendBuffer);
+        if (lineWasIdle) {
+            changed.notify_all(); // the clock thread has a new arrival to wait for
+        }
+        Settle(lock);
+        return paceUntil;
     }
 
     // Runs the board over every byte and reset due by `now`, in time order. Returns how many
@@ -120,6 +137,8 @@ Kit::Kit(const Options& options) : state_(std::make_unique<State>(options)) {
 }
 
 Kit::~Kit() {
+    // The board thread first: it may still call into the line and the notifier.
+    state_->board.scripts().ShutDown();
     {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
@@ -262,6 +281,16 @@ std::uint8_t Kit::QWireClockValue() const {
 bool Kit::HeaderMultiplex() const {
     std::lock_guard lock(state_->mutex);
     return state_->board.HeaderMultiplex();
+}
+
+bool Kit::ScriptRunning() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->board.scripts().Running();
+}
+
+std::size_t Kit::TraceSize() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->board.scripts().Trace().Size();
 }
 
 } // namespace lk::sim

@@ -4,6 +4,7 @@
 // to the driver table; tests reach it directly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,6 +72,10 @@ public:
     void PressReset();
     std::uint8_t QWireClockValue() const;
     bool HeaderMultiplex() const;
+    // A script started and has not yet ended.
+    bool ScriptRunning() const;
+    // Entries the board's trace holds.
+    std::size_t TraceSize() const;
 
 private:
     struct State;

@@ -34,6 +34,14 @@ std::uint16_t Ports::Output(int port) const {
     return Valid(port) ? ports_[port - 1].output : 0;
 }
 
+std::uint16_t Ports::Input(int port) const {
+    if (!Valid(port)) {
+        return 0xFFFF;
+    }
+    const Port& p = ports_[port - 1];
+    return static_cast<std::uint16_t>((p.output & ~p.direction) | p.direction);
+}
+
 void Ports::Reset() {
     ports_ = {};
 }

@@ -17,6 +17,8 @@ public:
     bool SetOutput(int port, std::uint16_t word, std::uint16_t& falling);
     std::uint16_t Direction(int port) const;
     std::uint16_t Output(int port) const;
+    // The pins as read: outputs read back what they drive, inputs float high.
+    std::uint16_t Input(int port) const;
     void Reset();
 
 private:

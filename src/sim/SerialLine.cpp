@@ -46,9 +46,14 @@ Clock::time_point SerialLine::HostSend(std::span<const std::uint8_t> bytes, Cloc
     return toBoardFree_ - ByteTime(bridgeBaud_) * static_cast<Clock::rep>(buffered);
 }
 
-void SerialLine::BoardSend(std::span<const std::uint8_t> bytes, Clock::time_point when,
-                           std::uint32_t boardBaud) {
+Clock::time_point SerialLine::BoardSend(std::span<const std::uint8_t> bytes, Clock::time_point when,
+                                        std::uint32_t boardBaud, std::size_t buffered) {
     Send(toHost_, toHostFree_, bytes, when, boardBaud);
+    return toHostFree_ - ByteTime(boardBaud) * static_cast<Clock::rep>(buffered);
+}
+
+bool SerialLine::BoardBytesInFlight() const {
+    return !toHost_.empty();
 }
 
 std::optional<Clock::time_point> SerialLine::NextAtBoard() const {

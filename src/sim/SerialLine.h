@@ -27,8 +27,11 @@ public:
     Clock::time_point HostSend(std::span<const std::uint8_t> bytes, Clock::time_point now,
                                std::size_t buffered);
     // Puts board bytes on the line at the board's baud rate, starting no earlier than `when`.
-    void BoardSend(std::span<const std::uint8_t> bytes, Clock::time_point when,
-                   std::uint32_t boardBaud);
+    // Returns the time at which no more than `buffered` of the board's bytes wait for the line.
+    Clock::time_point BoardSend(std::span<const std::uint8_t> bytes, Clock::time_point when,
+                                std::uint32_t boardBaud, std::size_t buffered = 0);
+    // Whether board bytes are still crossing the line.
+    bool BoardBytesInFlight() const;
 
     struct Arrival {
         std::uint8_t byte;

@@ -51,7 +51,13 @@ std::uint8_t VariantBits(Variant variant) {
     }
 }
 
+constexpr std::uint8_t kWideReadBack = 0xE7;
+
 } // namespace
+
+int RegisterWidth(std::uint8_t address) {
+    return address == kWideRegister || address == kWideReadBack ? 2 : 1;
+}
 
 TargetDevice::TargetDevice(Variant variant) : variant_(variant) {
     PowerOnReset();

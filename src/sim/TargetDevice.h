@@ -9,6 +9,9 @@
 
 namespace lk::sim {
 
+// Bytes a plain access to a register moves: 2 for the 16-bit register and its read-back, else 1.
+int RegisterWidth(std::uint8_t address);
+
 class TargetDevice {
 public:
     explicit TargetDevice(Variant variant);
