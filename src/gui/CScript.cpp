@@ -98,12 +98,10 @@ CScript::~CScript() {
 
 script::ScriptSession& CScript::Session() {
     if (!session_) {
-        // Requests queued for a page that is gone are dropped with it.
+        // Requests queued for a page that is gone are dropped with its queue.
         session_ = std::make_unique<script::ScriptSession>(
             Sheet()->Board(), static_cast<script::ScriptView&>(*this),
-            [this](std::function<void()> call) {
-                QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-            });
+            [this](std::function<void()> call) { calls_.Post(std::move(call)); });
     }
     return *session_;
 }

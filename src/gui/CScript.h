@@ -4,6 +4,7 @@
 // in ScriptSession; this class binds the controls to it and shows what a running script asks.
 #pragma once
 
+#include "gui/GuiCallQueue.h"
 #include "gui/ScriptSettings.h"
 #include "gui/SheetPage.h"
 #include "script/RecentScripts.h"
@@ -64,6 +65,8 @@ private:
 
     ScriptSettings settings_;
     script::RecentScripts recent_{settings_};
+    // Declared before the session: the run thread posts into it until the session is gone.
+    GuiCallQueue calls_;
     std::unique_ptr<script::ScriptSession> session_;
     std::string scriptPath_;
     std::string workingDirectory_;

@@ -12,6 +12,19 @@
 #include <QTest>
 #include <fstream>
 
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+void PrintTo(const QStringList& texts, std::ostream* out) {
+    *out << "{";
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        *out << (i == 0 ? "" : ", ");
+        PrintTo(texts[i], out);
+    }
+    *out << "}";
+}
+
 namespace lk::test {
 
 QString ScriptedFileDialogs::OpenFile(const FileDialogRequest& request) {

@@ -16,6 +16,10 @@ namespace lk {
 class CScript;
 }
 
+// Readable failure messages for Qt texts.
+void PrintTo(const QString& text, std::ostream* out);
+void PrintTo(const QStringList& texts, std::ostream* out);
+
 namespace lk::test {
 
 class ScriptedFileDialogs : public FileDialogs {
