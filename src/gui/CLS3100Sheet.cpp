@@ -27,9 +27,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace lk {
 
@@ -57,16 +55,6 @@ public:
         return QObject::eventFilter(watched, event);
     }
 };
-
-// The board's waits end early once the program is ending: nobody waits for the board then,
-// and a script aborted by closing the program must not hold the close up.
-void SleepUnlessProgramEnds(unsigned milliseconds) {
-    constexpr unsigned kSliceMs = 10;
-    for (unsigned slept = 0; slept < milliseconds && !ProgramEndRequested(); slept += kSliceMs) {
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(std::min(kSliceMs, milliseconds - slept)));
-    }
-}
 
 QPushButton* RowButton(const char* name, const QString& text, int width = kButtonWidth) {
     auto* button = new QPushButton(text);
@@ -103,7 +91,6 @@ CLS3100Sheet::CLS3100Sheet(const DriverTable* driver)
     connect(tabs_, &QTabWidget::currentChanged, this, &CLS3100Sheet::OnTabChanged);
     AddPage(page01_);
     board_.SetNotifier(&notifier_);
-    board_.SetSleepFunction(SleepUnlessProgramEnds);
     board_.SetBootProgress(progress_.get());
     // Disabled until the board has booted.
     setEnabled(false);
