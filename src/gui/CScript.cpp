@@ -334,6 +334,10 @@ void CScript::CommunicationFailure() {
     ShowFatalError(this, QString::fromLatin1(kCommunicationError));
 }
 
+bool CScript::Closing() const {
+    return ProgramEndRequested();
+}
+
 void CScript::Refresh() {
     UpdateControls();
     // A script printing fast would redraw the list for every line; at most one redraw per

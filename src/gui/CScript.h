@@ -62,6 +62,7 @@ private:
     void ShowError(const std::string& text) override;
     void CommunicationFailure() override;
     void Refresh() override;
+    bool Closing() const override;
 
     ScriptSettings settings_;
     script::RecentScripts recent_{settings_};

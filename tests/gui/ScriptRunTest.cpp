@@ -332,19 +332,25 @@ protected:
 };
 
 TEST_F(ClosingDuringARun, WhileADialogWaitsTheStoreFileIsFinished) {
-    const qint64 ms = CloseWhen("a word 0\n"
-                                "  fopenw \"tone.wav\", 8000, 1\n"
-                                "  filew \"%d\", 1\n"
-                                "  filew \"%d\", 2\n"
-                                "  dialogyesno \"close now\", a\n"
-                                "  stop\n",
-                                YesNoOpen);
-    EXPECT_LT(ms, 1000);
-    const std::string wav = FileBytes(QStringLiteral("tone.wav"));
-    ASSERT_EQ(wav.size(), 46u + 4u);
-    EXPECT_EQ(wav.substr(0, 4), "RIFF");
-    EXPECT_EQ(static_cast<unsigned char>(wav[4]), 38 + 4); // sizes written at the close
-    EXPECT_EQ(static_cast<unsigned char>(wav[42]), 4);
+    const std::pair<const char*, std::function<bool()>> dialogs[] = {{"dialogyesno", YesNoOpen},
+                                                                     {"dialogentry", EntryOpen}};
+    for (const auto& [command, open] : dialogs) {
+        SCOPED_TRACE(command);
+        const qint64 ms = CloseWhen(std::string("a word 0\n"
+                                                "  fopenw \"tone.wav\", 8000, 1\n"
+                                                "  filew \"%d\", 1\n"
+                                                "  filew \"%d\", 2\n"
+                                                "  ") +
+                                        command + " \"close now %u\", a\n  stop\n",
+                                    open);
+        EXPECT_LT(ms, 1000);
+        const std::string wav = FileBytes(QStringLiteral("tone.wav"));
+        ASSERT_EQ(wav.size(), 46u + 4u);
+        EXPECT_EQ(wav.substr(0, 4), "RIFF");
+        EXPECT_EQ(static_cast<unsigned char>(wav[4]), 38 + 4); // sizes written at the close
+        EXPECT_EQ(static_cast<unsigned char>(wav[42]), 4);
+        QFile::remove(FolderPath(QStringLiteral("tone.wav")));
+    }
 }
 
 TEST_F(ClosingDuringARun, WhileTheScriptPrintsInALoop) {
