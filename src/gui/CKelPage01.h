@@ -1,6 +1,5 @@
-// The Q-Wire control page, always the sheet's first page: write or read one device register
-// by typed hexadecimal address and data, choose the Q-WIRE header, and reset the device by
-// command or by its reset line. Constructed by the main sheet.
+// The Q-Wire control page: single register writes and reads by typed hex text, header choice,
+// and device resets. Constructed by the main sheet as its first page.
 #pragma once
 
 #include "gui/SheetPage.h"

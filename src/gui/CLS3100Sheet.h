@@ -1,7 +1,5 @@
-// The main window: a tabbed sheet with its own row of controls, owning the board object, the
-// pages and the Options dialog. It opens the link, boots the board through the boot thread
-// and the start-up sequence, and carries the commands Write All, Auto Write, the Q-WIRE
-// clock, Options and About. Run modally by CLS3100App; pages reach the board through it.
+// The main window: tabbed pages and its own row of controls; owns the board, boots it at start-up
+// and carries the sheet commands. Run modally by CLS3100App; pages reach the board through it.
 #pragma once
 
 #include "board/CLK3100Brd.h"

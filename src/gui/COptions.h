@@ -1,6 +1,5 @@
-// The Options dialog of the main sheet: the Q-WIRE clock and the board name written to the
-// USB bridge's EEPROM. A member of the sheet, so its fields keep their values between
-// showings; the sheet's clock selector stores its choice here too.
+// The Options dialog: Q-WIRE clock and board name. A member of the main sheet, so its fields keep
+// their values between showings; the sheet's clock selector stores its choice here too.
 #pragma once
 
 #include "gui/SheetRules.h"

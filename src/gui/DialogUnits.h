@@ -1,6 +1,5 @@
-// Sizes given in dialog units (a quarter of the average character width, an eighth of the
-// line height) turned into pixels for a widget's font, so pages keep their proportions at any
-// font size. Used by the sheet for the size of its pages.
+// Dialog units (a quarter of the average letter width, an eighth of the line height) in pixels
+// for a widget's font. The sheet sizes its pages with it.
 #pragma once
 
 #include <QSize>

@@ -1,6 +1,5 @@
-// The board and link layers' UserNotifier for the GUI: their messages become message boxes on
-// the GUI thread, even when the firmware download reports from its worker thread. Owned by
-// the main sheet, which hands it to its board object.
+// The board layers' UserNotifier for the GUI: messages become message boxes on the GUI thread,
+// even from the download's worker thread. Owned by the main sheet and handed to its board.
 #pragma once
 
 #include "link/UserNotifier.h"

@@ -1,6 +1,5 @@
-// Ending the program from any handler: every running event loop, modal ones included, ends
-// once the current handler has returned. The sheet, pages, dialogs and the board's notifier
-// request it after a fatal message.
+// Ending the program after the current handler: every running event loop, modal ones included,
+// ends. The sheet, pages, dialogs and the board's notifier request it after a fatal message.
 #pragma once
 
 namespace lk {

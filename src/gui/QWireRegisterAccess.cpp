@@ -17,26 +17,27 @@ AccessResult Sent(bool succeeded) {
     return {succeeded ? AccessOutcome::Done : AccessOutcome::CommunicationFailed, {}};
 }
 
-} // namespace
-
-std::optional<std::string> CheckRegisterAddress(std::string_view address) {
-    if (address.empty()) {
-        return "Error - A null register address is not valid";
+std::optional<std::string> CheckHexField(std::string_view text, const char* emptyMessage,
+                                         const char* notHexMessage) {
+    if (text.empty()) {
+        return emptyMessage;
     }
-    if (!IsHexString(address)) {
-        return "Error - Register address must be hexadecimal";
+    if (!IsHexString(text)) {
+        return notHexMessage;
     }
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<std::string> CheckRegisterAddress(std::string_view address) {
+    return CheckHexField(address, "Error - A null register address is not valid",
+                         "Error - Register address must be hexadecimal");
+}
+
 std::optional<std::string> CheckRegisterData(std::string_view data) {
-    if (data.empty()) {
-        return "Error - Null register data is not valid";
-    }
-    if (!IsHexString(data)) {
-        return "Error - Register data must be hexadecimal";
-    }
-    return std::nullopt;
+    return CheckHexField(data, "Error - Null register data is not valid",
+                         "Error - Register data must be hexadecimal");
 }
 
 AccessResult QWireRegisterAccess::Write(std::string_view address, std::string_view data,

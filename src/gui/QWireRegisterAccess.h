@@ -1,6 +1,5 @@
-// What the Q-Wire control page does with its fields, without the window: checks the typed
-// register address and data, sends single register writes and reads, and resets the device.
-// CKelPage01 binds its controls to it; tests drive it directly.
+// The Q-Wire control page's logic without the window: field checks, single register access and
+// device resets. CKelPage01 binds its controls to it; tests drive it directly.
 #pragma once
 
 #include <cstdint>

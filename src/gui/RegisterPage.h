@@ -1,6 +1,5 @@
-// The operations every register page offers the sheet and the Q-Wire control page: reset to
-// the device's power-on values, write everything, and the Auto Write flag. A register page
-// also shows the sheet's Write All and Auto Write controls while it is the active page.
+// What every register page offers the sheet and the Q-Wire control page: reset, write all, the
+// Auto Write flag, and showing Write All and Auto Write while it is the active page.
 #pragma once
 
 #include "gui/SheetPage.h"

@@ -1,7 +1,5 @@
-// The two register pages of the standard device and of the Plus variants, as the sheet
-// constructs them and adds the pair that fits the fitted device. Their register controls and
-// writes are built on CRegisterPage in their own files as they arrive; until then a page
-// holds no register state, so a reset or Write All has nothing to do.
+// The register pages of the standard device and of the Plus variants; the sheet adds the pair
+// that fits. Their register controls come in their own files; until then they hold no state.
 #pragma once
 
 #include "gui/RegisterPage.h"

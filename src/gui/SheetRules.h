@@ -1,6 +1,5 @@
-// The main sheet's rules that need no window: its texts, the device variant found at
-// start-up, the title, and the Q-WIRE clock table. The sheet, its dialogs and the pages use
-// them; tests check them directly.
+// The main sheet's rules that need no window: texts, device variant, title, Q-WIRE clock table.
+// Used by the sheet, its dialogs and pages; tests check them directly.
 #pragma once
 
 #include <array>

@@ -58,7 +58,7 @@ void ScriptRun::Run(std::string workingDirectory) {
     {
         DataFileService files(std::move(workingDirectory));
         if (board_.Link().SetRxEvent(kFtEventRxChar, rxEvent_.DriverHandle()) != kFtOk) {
-            PostAndWait({HostMessage::ThreadError});
+            PostAndWait(HostMessage::ThreadError);
         } else {
             Receive(files);
         }
@@ -71,10 +71,10 @@ void ScriptRun::Receive(DataFileService& files) {
         std::uint8_t byte = 0;
         switch (reader_.Next(byte)) {
         case RxByteReader::Result::ThreadError:
-            PostAndWait({HostMessage::ThreadError});
+            PostAndWait(HostMessage::ThreadError);
             return;
         case RxByteReader::Result::MaxRxQueue:
-            PostAndWait({HostMessage::MaxRxQueue});
+            PostAndWait(HostMessage::MaxRxQueue);
             return;
         case RxByteReader::Result::NoByte:
             rxEvent_.Wait(kIdleWaitMs);
@@ -91,14 +91,15 @@ void ScriptRun::Receive(DataFileService& files) {
 bool ScriptRun::Stored(bool written) {
     // Values that did not reach the file must not go unnoticed: the run ends with a message.
     if (!written) {
-        PostAndWait({HostMessage::FStoreError, storeFileName_});
+        PostAndWait(HostMessage::FStoreError, storeFileName_);
     }
     return written;
 }
 
-void ScriptRun::PostAndWait(HostRequest request) {
+void ScriptRun::PostAndWait(HostMessage message, std::uint8_t param, std::uint16_t value,
+                            std::string text) {
     hostHandled_.Reset();
-    host_.Post(std::move(request));
+    host_.Post({message, param, value, std::move(text)});
     hostHandled_.Wait(-1);
 }
 
@@ -110,36 +111,36 @@ bool ScriptRun::Handle(const Message& message, DataFileService& files) {
         std::uint32_t count = 0;
         std::string report;
         if (!files.OpenReadFile(param, message.data[1], count, report)) {
-            PostAndWait({HostMessage::FOpenError, param});
+            PostAndWait(HostMessage::FOpenError, param);
             return false;
         }
-        PostAndWait({HostMessage::Print, 0, 0, std::move(report)});
+        PostAndWait(HostMessage::Print, 0, 0, std::move(report));
         board_.ReportFileOpened(count);
         return true;
     }
     case BoardMessage::OpenStoreFile:
         if (!files.OpenStoreFile(param, BigEndian(&message.data[1], 3), message.data[4])) {
-            PostAndWait({HostMessage::FOpenError, param});
+            PostAndWait(HostMessage::FOpenError, param);
             return false;
         }
         storeFileName_ = param;
         return true;
     case BoardMessage::ClearOutput:
-        PostAndWait({HostMessage::Clear});
+        PostAndWait(HostMessage::Clear);
         return true;
     case BoardMessage::AddText:
-        PostAndWait({HostMessage::AddText, param, value});
+        PostAndWait(HostMessage::AddText, param, value);
         return true;
     case BoardMessage::StoreValue:
         return Stored(files.StoreValue(param, value));
     case BoardMessage::ShowMessage:
-        PostAndWait({HostMessage::MessageBox, param, value});
+        PostAndWait(HostMessage::MessageBox, param, value);
         return true;
     case BoardMessage::AskYesNo:
-        PostAndWait({HostMessage::MessageBoxYesNo, param, value});
+        PostAndWait(HostMessage::MessageBoxYesNo, param, value);
         return true;
     case BoardMessage::AskEntry:
-        PostAndWait({HostMessage::MessageBoxEntry, param, value});
+        PostAndWait(HostMessage::MessageBoxEntry, param, value);
         return true;
     case BoardMessage::RequestFileData:
         if (files.ReadFileOpen()) {
@@ -150,10 +151,10 @@ bool ScriptRun::Handle(const Message& message, DataFileService& files) {
         }
         return true;
     case BoardMessage::ScriptEnd:
-        PostAndWait({HostMessage::End, param, value});
+        PostAndWait(HostMessage::End, param, value);
         return false;
     case BoardMessage::ScriptError:
-        PostAndWait({HostMessage::Error, param, value});
+        PostAndWait(HostMessage::Error, param, value);
         return false;
     case BoardMessage::StoreBlock: {
         board_.AcknowledgeBlock();
@@ -165,7 +166,7 @@ bool ScriptRun::Handle(const Message& message, DataFileService& files) {
     }
     case BoardMessage::CloseFiles: {
         const bool finished = files.CloseFiles();
-        PostAndWait({HostMessage::FClose});
+        PostAndWait(HostMessage::FClose);
         return Stored(finished);
     }
     }

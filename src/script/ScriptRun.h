@@ -76,7 +76,8 @@ private:
     void Receive(DataFileService& files);
     // Carries out one message; false when it ends the run.
     bool Handle(const Message& message, DataFileService& files);
-    void PostAndWait(HostRequest request);
+    void PostAndWait(HostMessage message, std::uint8_t param = 0, std::uint16_t value = 0,
+                     std::string text = {});
     // Reports a failed store and tells whether the run goes on.
     bool Stored(bool written);
 

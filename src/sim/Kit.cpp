@@ -19,8 +19,9 @@ constexpr std::size_t kNameBytes = 8;
 // Bytes the bridge holds before Write has to wait for the line.
 constexpr std::size_t kTransmitBuffer = 256;
 constexpr std::uint32_t kDefaultTimeoutMs = 5000;
-// Bytes a board thread may have waiting for the line before it has to wait itself.
-constexpr std::size_t kBoardSendBuffer = 64;
+// Bytes a board thread may have waiting for the line before it has to wait itself: as much as
+// the bridge buffers the other way, enough to keep the line busy across a sleep's overshoot.
+constexpr std::size_t kBoardSendBuffer = 256;
 
 } // namespace
 

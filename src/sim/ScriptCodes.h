@@ -1,6 +1,5 @@
-// Codes around a script run on the board: the host's download, control and reply frames, the
-// messages a running script sends, the trace replies and the run-time error numbers. Used by
-// the script runner and the interpreter of the simulated board.
+// Codes around a script run on the simulated board: host frames, script messages, trace replies,
+// run-time error numbers. Used by the board's script runner and interpreter.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +71,11 @@ enum class RunError : std::uint8_t {
 } // namespace lk::sim
 
 namespace lk::sim {
+
+// A count handed to a script in one word: larger counts read as 0xFFFF.
+inline std::uint16_t SaturatedWord(std::uint64_t count) {
+    return count > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(count);
+}
 
 // Thrown inside the interpreter when a command fails with a run-time error.
 struct ScriptFault {

@@ -25,9 +25,6 @@ std::uint8_t High(std::uint32_t value) {
 std::uint8_t Low(std::uint32_t value) {
     return static_cast<std::uint8_t>(value);
 }
-std::uint16_t Saturated(std::size_t count) {
-    return static_cast<std::uint16_t>(std::min<std::size_t>(count, 0xFFFF));
-}
 
 } // namespace
 
@@ -536,7 +533,7 @@ void ScriptInterpreter::FileOpenRead(const Instruction& c) {
     const std::uint32_t count = services_->SendAndWait(message, AwaitedReply::FileOpened);
     fileValuesUnrequested_ = count;
     if (Present(c, 2)) {
-        Put(Locate(c.operands[2]), Saturated(count));
+        Put(Locate(c.operands[2]), SaturatedWord(count));
     }
 }
 
@@ -560,7 +557,7 @@ void ScriptInterpreter::FileRead(const Instruction& c) {
 }
 
 void ScriptInterpreter::FileReadCount(const Instruction& c) {
-    Put(Locate(c.operands[0]), Saturated(readEnd_ - readStart_ + fileValuesUnrequested_));
+    Put(Locate(c.operands[0]), SaturatedWord(readEnd_ - readStart_ + fileValuesUnrequested_));
 }
 
 void ScriptInterpreter::FileReadToRegister(const Instruction& c) {

@@ -1,7 +1,5 @@
-// The board's script interpreter: runs a downloaded script command by command on the board's
-// own thread, with its data memory, call stack, read-file buffer and static buffers, and
-// reaches the host, the Q-Wire bus and the ports through ScriptServices. The script runner
-// loads it at each start and reports how the run ended.
+// The board's script interpreter: runs a downloaded script on the board's own thread, reaching
+// host, bus and ports through ScriptServices. The script runner loads and runs it at each start.
 //
 // Where the language leaves the board's behaviour open, this board does the following.
 // - read/write n: n of 2 or more is a two-byte access, else one byte. A plain register operand

@@ -1,6 +1,7 @@
-// The board's script support: the download, start, abort and reply frames and the trace
-// commands in the firmware's table, and the board thread that runs the interpreter. Firmware
-// handlers run under the kit's lock; the board thread takes it for everything it shares.
+// The board's script support, owned by the board: the script and trace frames of the firmware,
+// and the board thread that runs the interpreter.
+//
+// Firmware handlers run under the kit's lock; the board thread takes it for all it shares.
 //
 // - The table takes 4096 commands and the stop the download closes with; a longer download
 //   does not start but reports error 1 at command 4097. An initial value outside data memory

@@ -1,6 +1,5 @@
-// What the script interpreter needs from the rest of the board while it runs on its own
-// thread: messages to the host and the replies it waits for, Q-Wire and port access under the
-// kit's lock, the trace switch and waiting. The script runner implements it.
+// What the script interpreter, on its own thread, needs from the board: host messages and
+// replies, Q-Wire and port access, the trace switch, waiting. The script runner implements it.
 #pragma once
 
 #include <chrono>

@@ -3,17 +3,7 @@
 #include "sim/BoardSizes.h"
 #include "sim/ScriptCodes.h"
 
-#include <algorithm>
-
 namespace lk::sim {
-namespace {
-
-// Counts reach the script as one word.
-std::uint16_t Saturated(std::uint32_t count) {
-    return static_cast<std::uint16_t>(std::min<std::uint32_t>(count, 0xFFFF));
-}
-
-} // namespace
 
 StaticBuffers::StaticBuffers() : memory_(kFileBufferWords, 0) {}
 
@@ -52,14 +42,14 @@ std::uint16_t StaticBuffers::OpenRead(std::uint32_t buffer) {
     Slot& slot = Find(buffer);
     slot.mode = Mode::Reading;
     slot.cursor = 0;
-    return Saturated(slot.length);
+    return SaturatedWord(slot.length);
 }
 
 std::uint16_t StaticBuffers::OpenWrite(std::uint32_t buffer) {
     Slot& slot = Find(buffer);
     slot.mode = Mode::Writing;
     slot.length = 0;
-    return Saturated(size_);
+    return SaturatedWord(size_);
 }
 
 std::uint16_t StaticBuffers::Read(std::uint32_t buffer) {

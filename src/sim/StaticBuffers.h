@@ -1,6 +1,5 @@
-// The static buffers a script lays out in the board's file memory with bufcfg: equal-sized
-// buffers, each with a fill length and a read or write cursor. The interpreter's buffer
-// commands act on it; failures throw ScriptFault with the static-buffer error numbers.
+// The static buffers a script lays out in the board's file memory with bufcfg, each with a fill
+// and a cursor. The interpreter's buffer commands use it; failures throw ScriptFault.
 #pragma once
 
 #include <cstdint>

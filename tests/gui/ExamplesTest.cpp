@@ -29,7 +29,7 @@ protected:
     // Runs the example, with steps that answer its dialogs; the rows it ended with.
     QStringList Run(const char* name, const std::function<void(Scenario&)>& answer = {}) {
         QStringList rows;
-        RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
+        RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
             auto page = std::make_shared<ScriptPageDriver>(sheet);
             scenario.When(
                 "started", [] { return true; },

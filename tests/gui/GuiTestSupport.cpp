@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include "gui/CLS3100Sheet.h"
+#include "gui/COptions.h"
 #include "gui/ProgramEnd.h"
 #include "link/SimDriver.h"
 
@@ -49,6 +50,7 @@ struct FaultState {
     std::vector<std::uint8_t> prefix;
     bool failing = false;
     int writesAfterFailure = 0;
+    bool failUserAreaWrite = false;
 };
 
 FaultState& Faults() {
@@ -76,6 +78,16 @@ FtStatus FaultyWrite(FtHandle handle, void* buffer, FtDword toWrite, FtDword* wr
     return SimDriverTable().FT_Write(handle, buffer, toWrite, written);
 }
 
+FtStatus FaultyUserAreaWrite(FtHandle handle, std::uint8_t* data, FtDword length) {
+    {
+        std::lock_guard lock(Faults().mutex);
+        if (Faults().failUserAreaWrite) {
+            return kFtOtherError;
+        }
+    }
+    return SimDriverTable().FT_EE_UAWrite(handle, data, length);
+}
+
 } // namespace
 
 void PrintTo(const RecordedMessage& message, std::ostream* out) {
@@ -96,6 +108,7 @@ const DriverTable& FaultyLink::Table() {
     static const DriverTable table = [] {
         DriverTable faulty = SimDriverTable();
         faulty.FT_Write = &FaultyWrite;
+        faulty.FT_EE_UAWrite = &FaultyUserAreaWrite;
         return faulty;
     }();
     return table;
@@ -106,8 +119,14 @@ void FaultyLink::FailFrom(std::vector<std::uint8_t> prefix) {
     Faults().prefix = std::move(prefix);
 }
 
+void FaultyLink::FailUserAreaWrite() {
+    std::lock_guard lock(Faults().mutex);
+    Faults().failUserAreaWrite = true;
+}
+
 void FaultyLink::Clear() {
     std::lock_guard lock(Faults().mutex);
+    Faults().failUserAreaWrite = false;
     Faults().prefix.clear();
     Faults().failing = false;
     Faults().writesAfterFailure = 0;
@@ -215,12 +234,15 @@ void ProgramTest::RunProgram(CLS3100Sheet& sheet, Scenario& scenario) {
 }
 
 void ProgramTest::RunRunningProgram(
-    const std::function<void(CLS3100Sheet& sheet, Scenario& scenario)>& addSteps,
-    const DriverTable* driver) {
-    CLS3100Sheet sheet(driver);
+    const std::function<void(CLS3100Sheet& sheet)>& act,
+    const std::function<void(CLS3100Sheet& sheet, Scenario& scenario)>& moreSteps) {
+    CLS3100Sheet sheet;
     Scenario scenario;
-    scenario.When("the program is running", [&] { return sheet.Running(); });
-    addSteps(sheet, scenario);
+    scenario.When(
+        "the program is running", [&] { return sheet.Running(); }, [&] { act(sheet); });
+    if (moreSteps) {
+        moreSteps(sheet, scenario);
+    }
     scenario.When(
         "the steps are done", [] { return true; },
         [&] { Child<QPushButton>(&sheet, "closeButton")->click(); });
@@ -233,6 +255,12 @@ std::shared_ptr<sim::Kit> ProgramTest::Kit() const {
     return ActiveSimKit();
 }
 
+void InOptions(Scenario& scenario, std::function<void(COptions& options)> act) {
+    scenario.When(
+        "the Options dialog opens", [] { return ModalDialog<COptions>() != nullptr; },
+        [act = std::move(act)] { act(*ModalDialog<COptions>()); });
+}
+
 void ChooseFromList(QComboBox* combo, int index) {
     combo->showPopup();
     QAbstractItemView* list = combo->view();
@@ -241,3 +269,10 @@ void ChooseFromList(QComboBox* combo, int index) {
 }
 
 } // namespace lk::test
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps a cache for the life of the process; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif

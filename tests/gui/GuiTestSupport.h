@@ -1,6 +1,5 @@
-// What the window tests share: a Qt application on the offscreen platform, message boxes
-// that record and answer, isolated settings, a simulated kit per test, a link that can be
-// made to fail, and scenarios that act inside the running program's event loops.
+// What the window tests share: offscreen Qt, recording message boxes, isolated settings, a kit
+// per test, a link that fails on demand, and scenarios that act inside the running program.
 #pragma once
 
 #include "gui/MessageBoxes.h"
@@ -20,7 +19,8 @@ class QComboBox;
 
 namespace lk {
 class CLS3100Sheet;
-}
+class COptions;
+} // namespace lk
 
 namespace lk::test {
 
@@ -39,12 +39,15 @@ public:
     std::vector<RecordedMessage> shown;
 };
 
-// The simulated kit's link with a fault that can be switched on: from the first write that
-// begins with the given bytes on, every write fails. It counts the writes tried afterwards.
+// The simulated kit's link with faults that can be switched on: from the first write that
+// begins with the given bytes on, every write fails (the writes tried afterwards are
+// counted); or the EEPROM user area cannot be written.
 class FaultyLink {
 public:
     static const DriverTable& Table();
     static void FailFrom(std::vector<std::uint8_t> prefix);
+    // The bridge refuses to write its EEPROM user area.
+    static void FailUserAreaWrite();
     static void Clear();
     static bool Failed();
     static int WritesAfterFailure();
@@ -94,11 +97,11 @@ protected:
 
     // Runs the sheet modally, as the program does, until the program ends.
     void RunProgram(CLS3100Sheet& sheet, Scenario& scenario);
-    // Runs a program on the kit that reaches the running state, runs the steps there and
-    // then ends the program with the Close button.
-    void
-    RunRunningProgram(const std::function<void(CLS3100Sheet& sheet, Scenario& scenario)>& addSteps,
-                      const DriverTable* driver = nullptr);
+    // Runs a program on the kit to its running state, acts on the sheet there, runs any
+    // further steps, then ends the program with the Close button.
+    void RunRunningProgram(
+        const std::function<void(CLS3100Sheet& sheet)>& act,
+        const std::function<void(CLS3100Sheet& sheet, Scenario& scenario)>& moreSteps = {});
 
     std::shared_ptr<sim::Kit> Kit() const;
 
@@ -116,6 +119,19 @@ template <typename Widget> Widget* Child(const QObject* root, const char* name) 
 // The top modal dialog of the given class, or null.
 template <typename Dialog> Dialog* ModalDialog() {
     return qobject_cast<Dialog*>(QApplication::activeModalWidget());
+}
+
+// A step that waits for the Options dialog and acts on it.
+void InOptions(Scenario& scenario, std::function<void(COptions& options)> act);
+
+// The top-level window of the given class, or null.
+template <typename Window> Window* FindTopLevel() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<Window*>(widget)) {
+            return window;
+        }
+    }
+    return nullptr;
 }
 
 // Chooses an entry from a combo box's list, as a user does with the mouse or keyboard.

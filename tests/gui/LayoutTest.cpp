@@ -75,26 +75,23 @@ using Layout = ProgramTest;
 TEST_F(Layout, SheetPagesAndOptions) {
     for (const char* kit : {"header1=standard", "header1=plus4"}) {
         SetKit(kit);
-        RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
-            scenario.When(
-                "checked", [] { return true; },
-                [&] {
-                    QTabWidget& tabs = sheet.Tabs();
-                    for (int i = 0; i < tabs.count(); ++i) {
-                        tabs.setCurrentIndex(i);
-                        CheckAndSave(&sheet, QStringLiteral("sheet-%1-%2")
-                                                 .arg(QString::fromLatin1(kit).section('=', 1))
-                                                 .arg(tabs.tabText(i).replace(' ', '-')));
-                    }
-                    Child<QPushButton>(&sheet, "optionsButton")->click();
+        RunRunningProgram(
+            [&](CLS3100Sheet& sheet) {
+                QTabWidget& tabs = sheet.Tabs();
+                for (int i = 0; i < tabs.count(); ++i) {
+                    tabs.setCurrentIndex(i);
+                    CheckAndSave(&sheet, QStringLiteral("sheet-%1-%2")
+                                             .arg(QString::fromLatin1(kit).section('=', 1))
+                                             .arg(tabs.tabText(i).replace(' ', '-')));
+                }
+                Child<QPushButton>(&sheet, "optionsButton")->click();
+            },
+            [&](CLS3100Sheet&, Scenario& scenario) {
+                InOptions(scenario, [](COptions& options) {
+                    CheckAndSave(&options, QStringLiteral("options"));
+                    options.reject();
                 });
-            scenario.When(
-                "Options opens", [] { return ModalDialog<COptions>() != nullptr; },
-                [] {
-                    CheckAndSave(ModalDialog<COptions>(), QStringLiteral("options"));
-                    ModalDialog<COptions>()->reject();
-                });
-        });
+            });
     }
 }
 

@@ -6,46 +6,33 @@
 namespace lk {
 namespace {
 
-TEST(QWireChecks, AddressMustBeNonEmptyHexadecimal) {
+TEST(QWireChecks, FieldsMustBeNonEmptyHexadecimal) {
+    using Check = std::optional<std::string> (*)(std::string_view);
     const struct {
-        const char* address;
+        Check check;
+        const char* text;
         const char* message; // null: accepted
     } cases[] = {
-        {"", "Error - A null register address is not valid"},
-        {"G1", "Error - Register address must be hexadecimal"},
-        {"1 ", "Error - Register address must be hexadecimal"},
-        {"a1", "Error - Register address must be hexadecimal"},
-        {"1", nullptr},
-        {"D2", nullptr},
-        {"FF", nullptr},
+        {CheckRegisterAddress, "", "Error - A null register address is not valid"},
+        {CheckRegisterAddress, "G1", "Error - Register address must be hexadecimal"},
+        {CheckRegisterAddress, "1 ", "Error - Register address must be hexadecimal"},
+        {CheckRegisterAddress, "a1", "Error - Register address must be hexadecimal"},
+        {CheckRegisterAddress, "1", nullptr},
+        {CheckRegisterAddress, "D2", nullptr},
+        {CheckRegisterAddress, "FF", nullptr},
+        {CheckRegisterData, "", "Error - Null register data is not valid"},
+        {CheckRegisterData, "12G4", "Error - Register data must be hexadecimal"},
+        {CheckRegisterData, "-1", "Error - Register data must be hexadecimal"},
+        {CheckRegisterData, "7", nullptr},
+        {CheckRegisterData, "ABCD", nullptr},
     };
     for (const auto& c : cases) {
-        const auto problem = CheckRegisterAddress(c.address);
+        const std::string kind = c.check == CheckRegisterAddress ? "address" : "data";
+        const auto problem = c.check(c.text);
         if (c.message == nullptr) {
-            EXPECT_FALSE(problem.has_value()) << c.address;
+            EXPECT_FALSE(problem.has_value()) << kind << " '" << c.text << "'";
         } else {
-            EXPECT_EQ(problem.value_or("accepted"), c.message) << c.address;
-        }
-    }
-}
-
-TEST(QWireChecks, DataMustBeNonEmptyHexadecimal) {
-    const struct {
-        const char* data;
-        const char* message;
-    } cases[] = {
-        {"", "Error - Null register data is not valid"},
-        {"12G4", "Error - Register data must be hexadecimal"},
-        {"-1", "Error - Register data must be hexadecimal"},
-        {"7", nullptr},
-        {"ABCD", nullptr},
-    };
-    for (const auto& c : cases) {
-        const auto problem = CheckRegisterData(c.data);
-        if (c.message == nullptr) {
-            EXPECT_FALSE(problem.has_value()) << c.data;
-        } else {
-            EXPECT_EQ(problem.value_or("accepted"), c.message) << c.data;
+            EXPECT_EQ(problem.value_or("accepted"), c.message) << kind << " '" << c.text << "'";
         }
     }
 }

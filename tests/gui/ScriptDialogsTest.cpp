@@ -92,7 +92,7 @@ TEST_F(ScriptPictures, PageStatesDialogsAndTraceViewer) {
                                                                  "  dialogentry \"Gain %x\", g\n"
                                                                  "loop delay 5\n"
                                                                  "  jmp loop\n");
-    RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
+    RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
         auto page = std::make_shared<ScriptPageDriver>(sheet);
         scenario.When(
             "no script yet", [] { return true; },

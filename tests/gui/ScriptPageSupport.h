@@ -64,6 +64,9 @@ private:
     CScript* page_;
 };
 
+// For programs whose steps all run as scenario steps.
+inline void NoAction(CLS3100Sheet&) {}
+
 // The open ">" menu: its entries top to bottom (separators as "-"), and picking one.
 QMenu* OpenMenu();
 QStringList MenuTexts(const QMenu* menu);

@@ -70,7 +70,7 @@ using ScriptPage = ScriptPageTest;
 
 TEST_F(ScriptPage, ChoosingAScriptMakesItReadyToRun) {
     const QString first = WriteScript(QStringLiteral("first.pes"), "  stop\n");
-    RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
+    RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
         scenario.When(
             "checked", [] { return true; },
             [&] {
@@ -121,7 +121,7 @@ TEST_F(ScriptPage, CompileErrorsAndOversizedScriptsAreListedAndNeverStarted) {
     const QString tooLarge = WriteScript(QStringLiteral("huge.pes"), huge);
     const QStringList expectedErrors = CompileErrorsOf(broken);
     ASSERT_GE(expectedErrors.size(), 3);
-    RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
+    RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
         scenario.When(
             "checked", [] { return true; },
             [&] {
@@ -147,7 +147,7 @@ TEST_F(ScriptPage, CompileErrorsAndOversizedScriptsAreListedAndNeverStarted) {
 
 TEST_F(ScriptPage, MissingScriptFileIsReported) {
     const QString path = WriteScript(QStringLiteral("gone.pes"), "  stop\n");
-    RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
+    RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
         scenario.When(
             "checked", [] { return true; },
             [&] {
@@ -167,7 +167,7 @@ TEST_F(ScriptPage, MissingScriptFileIsReported) {
 TEST_F(ScriptPage, ClearAndSaveResults) {
     const QString broken = WriteScript(QStringLiteral("broken.pes"), "  jmp a\n  jmp b\n");
     const QString saved = FolderPath(QStringLiteral("results.txt"));
-    RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
+    RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
         scenario.When(
             "checked", [] { return true; },
             [&] {
@@ -211,7 +211,7 @@ TEST_F(ScriptPage, RecentScriptsKeepTheSixNewestAcrossProgramStarts) {
     }
     const QString broken = WriteScript(QStringLiteral("s8.pes"), "  jmp nowhere\n");
     QStringList menu;
-    RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
+    RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
         auto page = std::make_shared<ScriptPageDriver>(sheet);
         scenario.When(
             "an empty menu is open", [] { return true; },
@@ -248,7 +248,7 @@ TEST_F(ScriptPage, RecentScriptsKeepTheSixNewestAcrossProgramStarts) {
                                  "Clear Recent Files List"}));
 
     // The next program start finds the same list; a recent script keeps the results list.
-    RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
+    RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
         auto page = std::make_shared<ScriptPageDriver>(sheet);
         scenario.When(
             "errors are listed", [] { return true; },
@@ -293,7 +293,7 @@ TEST_F(ScriptPage, RecentScriptsKeepTheSixNewestAcrossProgramStarts) {
 }
 
 TEST_F(ScriptPage, MultiplexCheckBoxSwitchesTheBoard) {
-    RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
+    RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
         scenario.When(
             "checked", [] { return true; },
             [&] {

@@ -31,7 +31,7 @@ protected:
                     const std::function<void(ScriptPageDriver&, Scenario&)>& addSteps = {}) {
         const QString path = WriteScript(QStringLiteral("test.pes"), source);
         QStringList rows;
-        RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
+        RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
             auto page = std::make_shared<ScriptPageDriver>(sheet);
             scenario.When(
                 "started", [] { return true; },
@@ -279,7 +279,7 @@ TEST_F(ScriptRun, ARunStartedAfterAbortStopsTheOldThreadFirst) {
     const QString path = WriteScript(QStringLiteral("loop.pes"), "loop disp \"tick\"\n"
                                                                  "  delay 1\n"
                                                                  "  jmp loop\n");
-    RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
+    RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
         auto page = std::make_shared<ScriptPageDriver>(sheet);
         scenario.When(
             "started", [] { return true; },

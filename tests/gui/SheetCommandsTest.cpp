@@ -27,6 +27,16 @@ void TypeText(QWidget* widget, const QString& text) {
     }
 }
 
+// Types the name into the Options dialog, presses Set Name and returns what the field showed.
+QString SetName(COptions& options, const QString& typed) {
+    auto* name = Child<QLineEdit>(&options, "nameEdit");
+    name->clear();
+    TypeText(name, typed);
+    const QString shown = name->text();
+    Child<QPushButton>(&options, "setNameButton")->click();
+    return shown;
+}
+
 std::string UserArea(sim::Kit& kit, std::uint32_t count) {
     std::string bytes(count, '\xFF');
     std::uint32_t read = 0;
@@ -36,61 +46,53 @@ std::string UserArea(sim::Kit& kit, std::uint32_t count) {
 }
 
 TEST_F(SheetCommands, ClockSelectorSetsTheBoardAndTheOptionsDialogFollows) {
-    RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
-        scenario.When(
-            "checked", [] { return true; },
-            [&] {
-                auto* selector = Child<QComboBox>(&sheet, "clockSelector");
-                for (std::size_t i = 0; i < kQWireClocks.size(); ++i) {
-                    ChooseFromList(selector, static_cast<int>(i));
-                    EXPECT_EQ(Kit()->QWireClockValue(), kQWireClocks[i].value) << "entry " << i;
-                    EXPECT_EQ(selector->currentIndex(), static_cast<int>(i));
-                    EXPECT_EQ(sheet.Options().selectorIndex, static_cast<int>(i));
-                }
-                ChooseFromList(selector, 0);
-                // Typed text chooses nothing, even the text of an entry.
-                selector->lineEdit()->selectAll();
-                QTest::keyClicks(selector->lineEdit(), QStringLiteral("2MHz"));
-                QTest::keyClick(selector->lineEdit(), Qt::Key_Return);
-                EXPECT_EQ(Kit()->QWireClockValue(), 1);
-                EXPECT_EQ(sheet.Options().selectorIndex, 0);
-                Child<QPushButton>(&sheet, "optionsButton")->click();
+    RunRunningProgram(
+        [&](CLS3100Sheet& sheet) {
+            auto* selector = Child<QComboBox>(&sheet, "clockSelector");
+            for (std::size_t i = 0; i < kQWireClocks.size(); ++i) {
+                ChooseFromList(selector, static_cast<int>(i));
+                EXPECT_EQ(Kit()->QWireClockValue(), kQWireClocks[i].value) << "entry " << i;
+                EXPECT_EQ(selector->currentIndex(), static_cast<int>(i));
+                EXPECT_EQ(sheet.Options().selectorIndex, static_cast<int>(i));
+            }
+            ChooseFromList(selector, 0);
+            // Typed text chooses nothing, even the text of an entry.
+            selector->lineEdit()->selectAll();
+            QTest::keyClicks(selector->lineEdit(), QStringLiteral("2MHz"));
+            QTest::keyClick(selector->lineEdit(), Qt::Key_Return);
+            EXPECT_EQ(Kit()->QWireClockValue(), 1);
+            EXPECT_EQ(sheet.Options().selectorIndex, 0);
+            Child<QPushButton>(&sheet, "optionsButton")->click();
+        },
+        [&](CLS3100Sheet&, Scenario& scenario) {
+            InOptions(scenario, [&](COptions& options) {
+                EXPECT_EQ(Child<QComboBox>(&options, "clockSelector")->currentText(), "100KHz");
+                Child<QPushButton>(&options, "cancelButton")->click();
             });
-        scenario.When(
-            "Options opens", [] { return ModalDialog<COptions>() != nullptr; },
-            [&] {
-                auto* options = ModalDialog<COptions>();
-                EXPECT_EQ(Child<QComboBox>(options, "clockSelector")->currentText(), "100KHz");
-                Child<QPushButton>(options, "cancelButton")->click();
-            });
-    });
+        });
     EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(SheetCommands, OptionsOkSendsTheClockAndTheSheetShowsIt) {
-    RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
-        scenario.When(
-            "checked", [] { return true; },
-            [&] { Child<QPushButton>(&sheet, "optionsButton")->click(); });
-        scenario.When(
-            "Options opens", [] { return ModalDialog<COptions>() != nullptr; },
-            [&] {
-                auto* options = ModalDialog<COptions>();
+    RunRunningProgram(
+        [&](CLS3100Sheet& sheet) { Child<QPushButton>(&sheet, "optionsButton")->click(); },
+        [&](CLS3100Sheet& sheet, Scenario& scenario) {
+            InOptions(scenario, [&](COptions& options) {
                 // After start-up the dialog shows the clock the board runs at.
-                EXPECT_EQ(Child<QComboBox>(options, "clockSelector")->currentText(), "5 MHz");
-                EXPECT_EQ(Child<QLineEdit>(options, "nameEdit")->text(), "SIMKIT");
-                ChooseFromList(Child<QComboBox>(options, "clockSelector"), 1);
+                EXPECT_EQ(Child<QComboBox>(&options, "clockSelector")->currentText(), "5 MHz");
+                EXPECT_EQ(Child<QLineEdit>(&options, "nameEdit")->text(), "SIMKIT");
+                ChooseFromList(Child<QComboBox>(&options, "clockSelector"), 1);
                 EXPECT_EQ(Kit()->QWireClockValue(), 50); // nothing sent before OK
-                Child<QPushButton>(options, "okButton")->click();
+                Child<QPushButton>(&options, "okButton")->click();
             });
-        scenario.When(
-            "Options has closed", [] { return ModalDialog<COptions>() == nullptr; },
-            [&] {
-                EXPECT_EQ(Kit()->QWireClockValue(), 5);
-                EXPECT_EQ(Child<QComboBox>(&sheet, "clockSelector")->currentText(), "500KHz");
-                EXPECT_EQ(sheet.Options().selectorIndex, 1);
-            });
-    });
+            scenario.When(
+                "Options has closed", [] { return ModalDialog<COptions>() == nullptr; },
+                [&] {
+                    EXPECT_EQ(Kit()->QWireClockValue(), 5);
+                    EXPECT_EQ(Child<QComboBox>(&sheet, "clockSelector")->currentText(), "500KHz");
+                    EXPECT_EQ(sheet.Options().selectorIndex, 1);
+                });
+        });
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -106,92 +108,76 @@ TEST_F(SheetCommands, SetNameWritesTheEepromAndTheTitle) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
-            scenario.When(
-                "checked", [] { return true; },
-                [&] { Child<QPushButton>(&sheet, "optionsButton")->click(); });
-            scenario.When(
-                "Options opens", [] { return ModalDialog<COptions>() != nullptr; },
-                [&] {
-                    auto* options = ModalDialog<COptions>();
-                    auto* name = Child<QLineEdit>(options, "nameEdit");
-                    name->clear();
-                    TypeText(name, QString::fromUtf8(c.typed));
-                    EXPECT_EQ(name->text(), c.shown);
-                    ChooseFromList(Child<QComboBox>(options, "clockSelector"), 0);
-                    Child<QPushButton>(options, "setNameButton")->click();
+        RunRunningProgram(
+            [&](CLS3100Sheet& sheet) { Child<QPushButton>(&sheet, "optionsButton")->click(); },
+            [&](CLS3100Sheet& sheet, Scenario& scenario) {
+                InOptions(scenario, [&](COptions& options) {
+                    ChooseFromList(Child<QComboBox>(&options, "clockSelector"), 0);
+                    EXPECT_EQ(SetName(options, QString::fromUtf8(c.typed)), c.shown);
                     EXPECT_EQ(UserArea(*Kit(), 8), c.userArea);
                     EXPECT_EQ(sheet.windowTitle().toStdString(), SheetTitle(c.shown));
-                    Child<QPushButton>(options, "cancelButton")->click();
+                    Child<QPushButton>(&options, "cancelButton")->click();
                 });
-            scenario.When(
-                "Options has closed", [] { return ModalDialog<COptions>() == nullptr; },
-                [&] {
-                    // Cancel keeps the name; the clock choice is stored, not sent.
-                    EXPECT_EQ(sheet.Board().BoardName(), c.shown);
-                    EXPECT_EQ(sheet.Options().selectorIndex, 0);
-                    EXPECT_EQ(Kit()->QWireClockValue(), 50);
-                });
-        });
+                scenario.When(
+                    "Options has closed", [] { return ModalDialog<COptions>() == nullptr; },
+                    [&] {
+                        // Cancel keeps the name; the clock choice is stored, not sent.
+                        EXPECT_EQ(sheet.Board().BoardName(), c.shown);
+                        EXPECT_EQ(sheet.Options().selectorIndex, 0);
+                        EXPECT_EQ(Kit()->QWireClockValue(), 50);
+                    });
+            });
     }
     EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(SheetCommands, SetNameOnASmallUserAreaWritesNothing) {
     SetKit("ua=4,name=AB");
-    RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
-        scenario.When(
-            "checked", [] { return true; },
-            [&] { Child<QPushButton>(&sheet, "optionsButton")->click(); });
-        scenario.When(
-            "Options opens", [] { return ModalDialog<COptions>() != nullptr; },
-            [&] {
-                auto* options = ModalDialog<COptions>();
-                auto* name = Child<QLineEdit>(options, "nameEdit");
-                name->clear();
-                QTest::keyClicks(name, QStringLiteral("XY"));
-                Child<QPushButton>(options, "setNameButton")->click();
+    RunRunningProgram(
+        [&](CLS3100Sheet& sheet) { Child<QPushButton>(&sheet, "optionsButton")->click(); },
+        [&](CLS3100Sheet& sheet, Scenario& scenario) {
+            InOptions(scenario, [&](COptions& options) {
+                SetName(options, QStringLiteral("XY"));
                 EXPECT_EQ(UserArea(*Kit(), 4), std::string("AB\0\0", 4));
                 EXPECT_EQ(sheet.Board().BoardName(), "AB");
-                Child<QPushButton>(options, "okButton")->click();
+                Child<QPushButton>(&options, "okButton")->click();
             });
-    });
+        });
     EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(SheetCommands, AboutShowsTheBoardsVersionAndBuffers) {
-    RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
-        scenario.When(
-            "checked", [] { return true; },
-            [&] {
-                // Shortcuts reach the active window only.
-                QApplication::setActiveWindow(&sheet);
-                QTest::keyClick(&sheet, Qt::Key_F1);
-            });
-        scenario.When(
-            "About opens", [] { return ModalDialog<CAboutBox>() != nullptr; },
-            [&] {
-                auto* about = ModalDialog<CAboutBox>();
-                EXPECT_EQ(about->windowTitle(), "About LS5520KT");
-                const std::pair<const char*, const char*> texts[] = {
-                    {"programVersion", "LS5520KT Version 4.1"},
-                    {"firmwareVersion", "LF3100 Version 2.6"},
-                    {"commandBufferSize", "Command Buffer Size: 4096 commands"},
-                    {"dataBufferSize", "Data Buffer Size: 4096 words"},
-                    {"fileBufferSize", "File Buffer Size: 65536 words"},
-                };
-                for (const auto& [name, text] : texts) {
-                    EXPECT_EQ(Child<QLabel>(about, name)->text(), text);
-                }
-                Child<QPushButton>(about, "okButton")->click();
-            });
-        scenario.When(
-            "About has closed", [] { return ModalDialog<CAboutBox>() == nullptr; },
-            [&] { Child<QPushButton>(&sheet, "aboutButton")->click(); });
-        scenario.When(
-            "About opens by its button", [] { return ModalDialog<CAboutBox>() != nullptr; },
-            [] { ModalDialog<CAboutBox>()->accept(); });
-    });
+    RunRunningProgram(
+        [&](CLS3100Sheet& sheet) {
+            // Shortcuts reach the active window only.
+            QApplication::setActiveWindow(&sheet);
+            QTest::keyClick(&sheet, Qt::Key_F1);
+        },
+        [&](CLS3100Sheet& sheet, Scenario& scenario) {
+            scenario.When(
+                "About opens", [] { return ModalDialog<CAboutBox>() != nullptr; },
+                [&] {
+                    auto* about = ModalDialog<CAboutBox>();
+                    EXPECT_EQ(about->windowTitle(), "About LS5520KT");
+                    const std::pair<const char*, const char*> texts[] = {
+                        {"programVersion", "LS5520KT Version 4.1"},
+                        {"firmwareVersion", "LF3100 Version 2.6"},
+                        {"commandBufferSize", "Command Buffer Size: 4096 commands"},
+                        {"dataBufferSize", "Data Buffer Size: 4096 words"},
+                        {"fileBufferSize", "File Buffer Size: 65536 words"},
+                    };
+                    for (const auto& [name, text] : texts) {
+                        EXPECT_EQ(Child<QLabel>(about, name)->text(), text);
+                    }
+                    Child<QPushButton>(about, "okButton")->click();
+                });
+            scenario.When(
+                "About has closed", [] { return ModalDialog<CAboutBox>() == nullptr; },
+                [&] { Child<QPushButton>(&sheet, "aboutButton")->click(); });
+            scenario.When(
+                "About opens by its button", [] { return ModalDialog<CAboutBox>() != nullptr; },
+                [] { ModalDialog<CAboutBox>()->accept(); });
+        });
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -199,40 +185,36 @@ TEST_F(SheetCommands, RegisterPagesShowWriteAllAndAutoWriteWhileActive) {
     for (const char* kit : {"header1=standard", "header1=plus16"}) {
         SCOPED_TRACE(kit);
         SetKit(kit);
-        RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
-            scenario.When(
-                "checked", [] { return true; },
-                [&] {
-                    auto* writeAll = Child<QPushButton>(&sheet, "writeAllButton");
-                    auto* autoWrite = Child<QCheckBox>(&sheet, "autoWriteBox");
-                    QTabWidget& tabs = sheet.Tabs();
-                    const auto expectShown = [&](bool shown) {
-                        EXPECT_EQ(writeAll->isVisible(), shown) << "tab " << tabs.currentIndex();
-                        EXPECT_EQ(autoWrite->isVisible(), shown) << "tab " << tabs.currentIndex();
-                    };
-                    expectShown(false);
-                    tabs.setCurrentIndex(1);
-                    expectShown(true);
-                    autoWrite->click();
-                    // Every register page takes the flag, shown or not.
-                    for (CRegisterPage* page : sheet.RegisterPages()) {
-                        EXPECT_EQ(page->autoWrite, 1);
-                    }
-                    tabs.setCurrentIndex(2);
-                    expectShown(true);
-                    tabs.setCurrentIndex(3);
-                    expectShown(false);
-                    tabs.setCurrentIndex(0);
-                    expectShown(false);
-                    tabs.setCurrentIndex(1);
-                    EXPECT_TRUE(autoWrite->isChecked());
-                    autoWrite->click();
-                    for (CRegisterPage* page : sheet.RegisterPages()) {
-                        EXPECT_EQ(page->autoWrite, 0);
-                    }
-                    writeAll->click();
-                    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-                });
+        RunRunningProgram([&](CLS3100Sheet& sheet) {
+            auto* writeAll = Child<QPushButton>(&sheet, "writeAllButton");
+            auto* autoWrite = Child<QCheckBox>(&sheet, "autoWriteBox");
+            QTabWidget& tabs = sheet.Tabs();
+            const auto expectShown = [&](bool shown) {
+                EXPECT_EQ(writeAll->isVisible(), shown) << "tab " << tabs.currentIndex();
+                EXPECT_EQ(autoWrite->isVisible(), shown) << "tab " << tabs.currentIndex();
+            };
+            expectShown(false);
+            tabs.setCurrentIndex(1);
+            expectShown(true);
+            autoWrite->click();
+            // Every register page takes the flag, shown or not.
+            for (CRegisterPage* page : sheet.RegisterPages()) {
+                EXPECT_EQ(page->autoWrite, 1);
+            }
+            tabs.setCurrentIndex(2);
+            expectShown(true);
+            tabs.setCurrentIndex(3);
+            expectShown(false);
+            tabs.setCurrentIndex(0);
+            expectShown(false);
+            tabs.setCurrentIndex(1);
+            EXPECT_TRUE(autoWrite->isChecked());
+            autoWrite->click();
+            for (CRegisterPage* page : sheet.RegisterPages()) {
+                EXPECT_EQ(page->autoWrite, 0);
+            }
+            writeAll->click();
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         });
     }
     EXPECT_TRUE(boxes.shown.empty());
@@ -253,6 +235,27 @@ TEST_F(SheetCommands, FailedClockCommandShowsTheErrorOnceAndEndsTheProgram) {
     EXPECT_TRUE(scenario.Finished()) << scenario.PendingStep();
     EXPECT_EQ(boxes.shown, std::vector<RecordedMessage>{ErrorMessage(kCommunicationError)});
     EXPECT_EQ(FaultyLink::WritesAfterFailure(), 0);
+    EXPECT_TRUE(ProgramEndRequested());
+}
+
+TEST_F(SheetCommands, FailedEepromWriteEndsTheProgramWithTheNewNameShown) {
+    CLS3100Sheet sheet(&FaultyLink::Table());
+    Scenario scenario;
+    scenario.When(
+        "the program is running", [&] { return sheet.Running(); },
+        [&] {
+            FaultyLink::FailUserAreaWrite();
+            Child<QPushButton>(&sheet, "optionsButton")->click();
+        });
+    InOptions(scenario, [&](COptions& options) {
+        SetName(options, QStringLiteral("NEW"));
+        EXPECT_EQ(sheet.windowTitle().toStdString(), SheetTitle("NEW"));
+    });
+    RunProgram(sheet, scenario);
+    EXPECT_TRUE(scenario.Finished()) << scenario.PendingStep();
+    EXPECT_EQ(boxes.shown,
+              std::vector<RecordedMessage>{ErrorMessage("Error - Writting FTDIs EEPROM")});
+    EXPECT_EQ(UserArea(*Kit(), 8), std::string("SIMKIT\0\0", 8));
     EXPECT_TRUE(ProgramEndRequested());
 }
 

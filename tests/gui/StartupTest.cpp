@@ -1,6 +1,7 @@
 // The whole program started against the simulated kit: boot, board name, page set, clock,
 // introduction, the press-reset prompt, and the failures that end the start-up.
 #include "GuiTestSupport.h"
+#include "gui/CBootProgressDialog.h"
 #include "gui/CIntroDlg.h"
 #include "gui/CKelPage01.h"
 #include "gui/CLS3100App.h"
@@ -19,6 +20,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <dlfcn.h>
+#include <set>
 
 namespace lk::test {
 namespace {
@@ -27,6 +31,14 @@ using Startup = ProgramTest;
 
 const std::string kTitleWithSimName =
     "LS5520KT Evaluation Kit Software            LK3100 Name: SIMKIT";
+
+bool VendorLibraryInstalled() {
+    void* library = dlopen("libftd2xx.so", RTLD_NOW | RTLD_LOCAL);
+    if (library != nullptr) {
+        dlclose(library);
+    }
+    return library != nullptr;
+}
 
 std::vector<std::string> TabCaptions(QTabWidget& tabs) {
     std::vector<std::string> captions;
@@ -53,37 +65,32 @@ TEST_F(Startup, ReachesTheRunningStateWithThePagesOfTheFittedVariant) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kit);
         SetKit(c.kit);
-        RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
-            scenario.When(
-                "checked", [] { return true; },
-                [&] {
-                    EXPECT_EQ(sheet.VariantCode(), c.variant);
-                    EXPECT_EQ(sheet.windowTitle().toStdString(), kTitleWithSimName);
-                    EXPECT_TRUE(sheet.isEnabled());
-                    QTabWidget& tabs = sheet.Tabs();
-                    EXPECT_EQ(TabCaptions(tabs),
-                              (std::vector<std::string>{"Q-Wire Control", "Reg 1", "Reg 2",
-                                                        "Script Handler"}));
-                    const bool plus = c.variant != 0;
-                    ASSERT_EQ(tabs.count(), 4);
-                    EXPECT_NE(qobject_cast<CKelPage01*>(tabs.widget(0)), nullptr);
-                    EXPECT_EQ(qobject_cast<CKelPage02Plus*>(tabs.widget(1)) != nullptr, plus);
-                    EXPECT_EQ(qobject_cast<CKelPage03Plus*>(tabs.widget(2)) != nullptr, plus);
-                    EXPECT_EQ(qobject_cast<CKelPage02*>(tabs.widget(1)) != nullptr, !plus);
-                    EXPECT_EQ(qobject_cast<CKelPage03*>(tabs.widget(2)) != nullptr, !plus);
-                    EXPECT_NE(qobject_cast<CScript*>(tabs.widget(3)), nullptr);
-                    // The pair Write All reaches is the pair shown.
-                    const auto shown = sheet.ShownRegisterPages();
-                    EXPECT_EQ(static_cast<QWidget*>(shown[0]), tabs.widget(1));
-                    EXPECT_EQ(static_cast<QWidget*>(shown[1]), tabs.widget(2));
-                    // The board runs at 5 MHz while the selector still shows 10 MHz.
-                    EXPECT_EQ(Kit()->QWireClockValue(), 50);
-                    EXPECT_EQ(Child<QComboBox>(&sheet, "clockSelector")->currentText(), "10MHz");
-                    EXPECT_EQ(sheet.Options().selectorIndex, 5);
-                    EXPECT_EQ(sheet.CardPresent(), 0);
-                    EXPECT_EQ(sheet.PressResetPrompt(), nullptr);
-                    EXPECT_FALSE(sheet.BootThreadRunning());
-                });
+        RunRunningProgram([&](CLS3100Sheet& sheet) {
+            EXPECT_EQ(sheet.VariantCode(), c.variant);
+            EXPECT_EQ(sheet.windowTitle().toStdString(), kTitleWithSimName);
+            EXPECT_TRUE(sheet.isEnabled());
+            QTabWidget& tabs = sheet.Tabs();
+            EXPECT_EQ(TabCaptions(tabs), (std::vector<std::string>{"Q-Wire Control", "Reg 1",
+                                                                   "Reg 2", "Script Handler"}));
+            const bool plus = c.variant != 0;
+            ASSERT_EQ(tabs.count(), 4);
+            EXPECT_NE(qobject_cast<CKelPage01*>(tabs.widget(0)), nullptr);
+            EXPECT_EQ(qobject_cast<CKelPage02Plus*>(tabs.widget(1)) != nullptr, plus);
+            EXPECT_EQ(qobject_cast<CKelPage03Plus*>(tabs.widget(2)) != nullptr, plus);
+            EXPECT_EQ(qobject_cast<CKelPage02*>(tabs.widget(1)) != nullptr, !plus);
+            EXPECT_EQ(qobject_cast<CKelPage03*>(tabs.widget(2)) != nullptr, !plus);
+            EXPECT_NE(qobject_cast<CScript*>(tabs.widget(3)), nullptr);
+            // The pair Write All reaches is the pair shown.
+            const auto shown = sheet.ShownRegisterPages();
+            EXPECT_EQ(static_cast<QWidget*>(shown[0]), tabs.widget(1));
+            EXPECT_EQ(static_cast<QWidget*>(shown[1]), tabs.widget(2));
+            // The board runs at 5 MHz while the selector still shows 10 MHz.
+            EXPECT_EQ(Kit()->QWireClockValue(), 50);
+            EXPECT_EQ(Child<QComboBox>(&sheet, "clockSelector")->currentText(), "10MHz");
+            EXPECT_EQ(sheet.Options().selectorIndex, 5);
+            EXPECT_EQ(sheet.CardPresent(), 0);
+            EXPECT_EQ(sheet.PressResetPrompt(), nullptr);
+            EXPECT_FALSE(sheet.BootThreadRunning());
         });
         EXPECT_TRUE(boxes.shown.empty());
     }
@@ -102,15 +109,42 @@ TEST_F(Startup, BoardNameAndCardComeFromTheKit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kit);
         SetKit(c.kit);
-        RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
-            scenario.When(
-                "checked", [] { return true; },
-                [&] {
-                    EXPECT_EQ(sheet.windowTitle().toStdString(), c.title);
-                    EXPECT_EQ(sheet.CardPresent(), c.card);
-                });
+        RunRunningProgram([&](CLS3100Sheet& sheet) {
+            EXPECT_EQ(sheet.windowTitle().toStdString(), c.title);
+            EXPECT_EQ(sheet.CardPresent(), c.card);
         });
     }
+}
+
+// The download runs at the line's pace while the window keeps handling its events: the
+// progress bar is seen moving, and it is gone once the firmware runs.
+TEST_F(Startup, ProgressDialogMovesDuringTheDownload) {
+    setenv("LK3100_SIM", "pace=line", 1);
+    std::set<int> positionsSeen;
+    CBootProgressDialog* progress = nullptr;
+    CLS3100Sheet sheet;
+    Scenario scenario;
+    scenario
+        .When("the progress dialog shows",
+              [&] {
+                  progress = FindTopLevel<CBootProgressDialog>();
+                  return progress != nullptr && progress->isVisible();
+              })
+        .When("the download is over",
+              [&] {
+                  positionsSeen.insert(progress->Position());
+                  return !progress->isVisible();
+              })
+        .When(
+            "the program is running", [&] { return sheet.Running(); },
+            [&] { Child<QPushButton>(&sheet, "closeButton")->click(); });
+    RunProgram(sheet, scenario);
+    EXPECT_TRUE(scenario.Finished()) << scenario.PendingStep();
+    EXPECT_EQ(progress->windowTitle(), "LK3100 initialization...");
+    EXPECT_EQ(progress->Position(), 100);
+    EXPECT_TRUE(std::any_of(positionsSeen.begin(), positionsSeen.end(),
+                            [](int position) { return position > 0 && position < 100; }))
+        << "positions seen: " << positionsSeen.size();
 }
 
 TEST_F(Startup, TheApplicationRunsTheSheetUntilClose) {
@@ -173,7 +207,7 @@ TEST_F(Startup, IntroductionShowsUntilItsBoxIsTicked) {
 TEST_F(Startup, UnreadableIntroductionFlagIsReportedAndStartupGoesOn) {
     QSettings(QStringLiteral("Tarvo"), QStringLiteral("LS3100"))
         .setValue(QStringLiteral("IntroDialog/Value"), QStringLiteral("not a number"));
-    RunRunningProgram([](CLS3100Sheet&, Scenario&) {});
+    RunRunningProgram([](CLS3100Sheet&) {});
     EXPECT_EQ(boxes.shown,
               std::vector<RecordedMessage>{ErrorMessage("Error - Cannot read registry entry")});
 }
@@ -181,15 +215,11 @@ TEST_F(Startup, UnreadableIntroductionFlagIsReportedAndStartupGoesOn) {
 TEST_F(Startup, PressResetPromptWaitsForTheBoardsResetButton) {
     SetKit("boot=reset-after-800");
     bool promptSeen = false;
-    RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
-        scenario.When(
-            "checked", [] { return true; },
-            [&] {
-                ASSERT_NE(sheet.PressResetPrompt(), nullptr);
-                promptSeen = true;
-                EXPECT_FALSE(sheet.PressResetPrompt()->isVisible());
-                EXPECT_EQ(sheet.windowTitle().toStdString(), kTitleWithSimName);
-            });
+    RunRunningProgram([&](CLS3100Sheet& sheet) {
+        ASSERT_NE(sheet.PressResetPrompt(), nullptr);
+        promptSeen = true;
+        EXPECT_FALSE(sheet.PressResetPrompt()->isVisible());
+        EXPECT_EQ(sheet.windowTitle().toStdString(), kTitleWithSimName);
     });
     EXPECT_TRUE(promptSeen);
 }
@@ -243,6 +273,9 @@ TEST_F(Startup, FailuresEndTheProgramWithTheirMessages) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (std::string(c.driver) == "d2xx" && VendorLibraryInstalled()) {
+            continue; // a machine with the vendor library would open a real board
+        }
         boxes.shown.clear();
         setenv("LK3100_DRIVER", c.driver, 1);
         setenv("LK3100_FIRMWARE", c.firmware != nullptr ? c.firmware : LK_SIM_FIRMWARE_FILE, 1);
@@ -254,6 +287,9 @@ TEST_F(Startup, FailuresEndTheProgramWithTheirMessages) {
         EXPECT_FALSE(sheet.Running());
         EXPECT_EQ(sheet.findChild<QPushButton*>(QStringLiteral("closeButton")) != nullptr,
                   c.ownControls);
+        // After a failed download its progress dialog stays until the program ends.
+        auto* progress = FindTopLevel<CBootProgressDialog>();
+        EXPECT_EQ(progress != nullptr && progress->isVisible(), c.ownControls);
     }
 }
 

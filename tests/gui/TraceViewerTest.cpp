@@ -28,7 +28,7 @@ protected:
     // Runs a traced script, opens the viewer and runs the steps inside it.
     void View(const std::string& source, const std::function<void(CMTrace&)>& check) {
         const QString path = WriteScript(QStringLiteral("trace.pes"), source);
-        RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
+        RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
             auto page = std::make_shared<ScriptPageDriver>(sheet);
             scenario.When(
                 "started", [] { return true; },
@@ -204,7 +204,7 @@ TEST_F(TraceViewer, AFileThatCannotBeCreatedIsReported) {
 
 TEST_F(TraceViewer, SeeTraceStaysOffWithoutATrace) {
     const QString plain = WriteScript(QStringLiteral("plain.pes"), "  write 1, *$11, 1\n  stop\n");
-    RunRunningProgram([&](CLS3100Sheet& sheet, Scenario& scenario) {
+    RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
         auto page = std::make_shared<ScriptPageDriver>(sheet);
         scenario.When(
             "started", [] { return true; },

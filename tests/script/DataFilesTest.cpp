@@ -130,7 +130,7 @@ TEST_F(DataFileTest, TextStoreFormatsEachValueAsAScriptLine) {
     service.StoreValue(AddString("\tend %s"), 1);
     service.StoreValue(999, 1);
     service.CloseFiles();
-    EXPECT_EQ(ReadText("out.txt"), "-2\nv=a,v=b,Error: Invalid type specifier in string ' end %s'\n"
+    EXPECT_EQ(ReadText("out.txt"), "-2\nv=a,v=b,Error: Invalid type specifier in string '\tend %s'\n"
                                    "Error: Attempt to reference non-existent string\n");
 }
 

@@ -51,7 +51,9 @@ protected:
         ASSERT_TRUE(ui.RunUntil([&] {
             const auto& lines = session.results().lines();
             return !session.controls().running && !lines.empty() &&
-                   (lines.back().starts_with("Script") || lines.back().find("Error") != std::string::npos);
+                   (lines.back() == "Script finished" ||
+                    lines.back().starts_with("Script aborted") ||
+                    lines.back().find("Error") != std::string::npos);
         })) << (session.results().lines().empty() ? "" : session.results().lines().back());
     }
     std::vector<std::string> Lines() const {
@@ -71,7 +73,7 @@ protected:
 };
 
 TEST_F(SimScript, TextOutputJoinsAndFinishes) {
-    Run("x word 0xFFFE\n"
+    Run("x word $FFFE\n"
         "  disp \"step\\c\"\n"
         "  disp \"done\"\n"
         "  disp \"count=%d\", x\n"
@@ -145,7 +147,8 @@ TEST_F(SimScript, LoopsAndSubroutines) {
         "addi add i, sum\n"
         "  return\n");
     Finish();
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Script running...", "sum 55", "Script finished"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Script running...", "sum 55", "Script finished"}));
 }
 
 TEST_F(SimScript, RunTimeErrorNamesTheSourceLine) {
@@ -200,6 +203,43 @@ TEST_F(SimScript, DataFilesReadAndStored) {
     EXPECT_EQ(static_cast<unsigned char>(wav[4]), 38 + 6); // the real count after fclose
     EXPECT_EQ(static_cast<unsigned char>(wav[42]), 6);
     EXPECT_EQ(FileBytes("lines.txt"), "value 42\n");
+}
+
+TEST_F(SimScript, BinaryAndWaveFilesRead) {
+    std::ofstream(folder / "in.bin", std::ios::binary) << std::string("\x12\x34\xAB\xCD\x07", 5);
+    // A mono wave file of three samples: 1, -2, 300.
+    std::string wav = "RIFF";
+    const auto le = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            wav += static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+    };
+    le(38 + 6, 4);
+    wav += "WAVEfmt ";
+    le(16, 4), le(1, 2), le(1, 2), le(8000, 4), le(16000, 4), le(2, 2), le(16, 2);
+    wav += "data";
+    le(6, 4), le(1, 2), le(0xFFFE, 2), le(300, 2);
+    std::ofstream(folder / "in.wav", std::ios::binary) << wav;
+    Run("v word 0\n"
+        "n word 0\n"
+        "  fopenr \"in.bin\", \"%d\", n\n"
+        "  filer v\n"
+        "  disp \"bin %04X\", v\n"
+        "  filer v\n"
+        "  filer v\n"
+        "  disp \"last %04X\", v\n"
+        "  fopenr \"in.wav\", \"%d\", n\n"
+        "  filer v\n"
+        "  filer v\n"
+        "  disp \"wav %d\", v\n"
+        "  filerc v\n"
+        "  disp \"left %d\", v\n"
+        "  stop\n");
+    Finish();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "Script running...", "Opened binary file, 3 words \n", "bin 1234",
+                           "last 0700", "Opened wav file, sample rate 8000 ,mono,  3 samples \n",
+                           "wav -2", "left 1", "Script finished"}));
 }
 
 TEST_F(SimScript, WaveFileFinishedAfterAnAbort) {

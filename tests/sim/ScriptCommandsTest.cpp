@@ -175,6 +175,23 @@ TEST_F(ScriptCommands, RunTimeErrorsNameTheCommand) {
     }
 }
 
+TEST_F(ScriptCommands, StaticBufferSizes) {
+    struct Case {
+        const char* layout;
+        std::uint16_t size; // as bufopenw reports it
+    };
+    const Case cases[] = {
+        {"bufcfg 100, 3\n  bufopenw 2, N", 100},
+        {"bufcfg 65536\n  bufopenw 0, N", 0xFFFF}, // the whole file memory, saturated
+        {"bufcfg 21845, 3\n  bufopenw 2, N", 21845},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        ExpectRun(test::Fill("N word 0\n  {}\n  disp \"%u\", N\n", {c.layout}),
+                  Concat({AddText(0, c.size), Finished(3)}));
+    }
+}
+
 TEST_F(ScriptCommands, StartWithoutADownloadRunsPastTheEnd) {
     Send(test::WordFrame(test::kStartScriptCode, {}));
     Expect(RunError(1, 0));

@@ -129,6 +129,19 @@ TEST_F(ScriptHost, FileShorterThanReportedEndsWithError10) {
     ExpectQuiet();
 }
 
+TEST_F(ScriptHost, WaitFileAsksAhead) {
+    Run("X word 0\n  fopenr \"in.txt\", \"%d\"\n  waitfile 3\n  disp \"ready\"\n"
+        "  filer X\n  filer X\n  disp \"%u\", X\n  waitfile 10\n  filerc X\n  disp \"%u\", X\n");
+    Expect({0x7E, 0x05, 0, 1});
+    Send(FileOpened(4));
+    Expect(RequestFileData(4)); // the rest of the file while it is at it
+    ExpectQuiet();
+    Send(FileData(12, 70, 4));
+    // The values are on the board: filer asks nothing more, and waitfile past the end is no error.
+    Expect(Concat({AddText(2, 0), AddText(3, 71), AddText(4, 2), Finished(9)}));
+    ExpectQuiet();
+}
+
 TEST_F(ScriptHost, LargeFilesComeInBlocksOf1000) {
     Run("X word 0\n  fopenr \"big.bin\", \"%d\", X\n  filercs *$11, 2500\n  filerc X\n"
         "  disp \"left %u\", X\n");
@@ -242,8 +255,9 @@ TEST_F(ScriptHost, BoardKeepsPaceWithTheLine) {
         taken += Take(1000).size();
         const std::size_t done = kit_->TraceSize();
         const std::size_t arrived = taken + kit_->RxQueueLength();
-        // The board may be a small buffer and one message ahead of what crossed the line.
-        EXPECT_LE(done, arrived / 5 + 16) << "after " << taken << " bytes";
+        // The board may be a small buffer (256 bytes) and one message ahead of what crossed
+        // the line.
+        EXPECT_LE(done, arrived / 5 + 56) << "after " << taken << " bytes";
     }
     Send(kAbort);
     kit_->SetTimeouts(test::kQuietMs, test::kQuietMs);

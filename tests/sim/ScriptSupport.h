@@ -1,6 +1,5 @@
-// Helpers for the script tests of the simulated kit: compiling a script text with the script
-// compiler, the host's script frames byte for byte, the download sequence, and the messages
-// the board is expected to send.
+// Helpers for the simulated kit's script tests: compiling a text, the host's script frames and
+// download, the board's expected messages, and a fixture with the host side of a run.
 #pragma once
 
 #include "KitSupport.h"

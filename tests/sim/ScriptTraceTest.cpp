@@ -124,6 +124,16 @@ TEST_F(ScriptTrace, EntriesNewestFirstWithTheirFraming) {
     }
 }
 
+TEST_F(ScriptTrace, TimestampsCountMicroseconds) {
+    ExpectRun("  logon\n  write 1, *$11, 1\n  delay 30\n  write 2, *$11, 1\n", Finished(4));
+    Send(ReadTrace(0, 2));
+    const std::vector<std::uint32_t> stamps =
+        ExpectEntries({{false, 0x11, 2, 1}, {false, 0x11, 1, 1}});
+    ASSERT_EQ(stamps.size(), 2u);
+    EXPECT_GE(stamps[0] - stamps[1], 30'000u);
+    EXPECT_LT(stamps[0] - stamps[1], 30'000'000u); // not nanoseconds
+}
+
 TEST_F(ScriptTrace, RingKeepsTheNewest0x20000Entries) {
     // 2 x 65536 + 5 writes of the running count's low word; the oldest five fall out.
     ExpectRun("H word 0\nL word 0\n"
