@@ -326,5 +326,28 @@ TEST_F(ScriptPage, MultiplexFailureEndsTheProgram) {
                   "the program")});
 }
 
+TEST_F(ScriptPage, SettingsThatCannotBeWrittenAreReportedAndThePageStaysUsable) {
+    // A settings folder that cannot exist: below a plain file.
+    const QString blocked = FolderPath(QStringLiteral("plain-file"));
+    WriteScript(QStringLiteral("plain-file"), "");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocked + "/settings");
+    const QString path = WriteScript(QStringLiteral("ok.pes"), "  stop\n");
+    RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
+        scenario.When(
+            "checked", [] { return true; },
+            [&] {
+                ScriptPageDriver page(sheet);
+                page.ShowPage();
+                files.openAnswers.push_back(path);
+                page.Click("selectScriptButton");
+                EXPECT_EQ(States(page), kChosen);
+                EXPECT_EQ(page.Page().RecentList().count(), 1u);
+            });
+    });
+    // One from the script page as the sheet is built, one from the start-up's introduction.
+    const RecordedMessage keyError = ErrorMessage("Error - Cannot create registry key");
+    EXPECT_EQ(answering.shown, (std::vector<RecordedMessage>{keyError, keyError}));
+}
+
 } // namespace
 } // namespace lk::test
