@@ -149,10 +149,14 @@ std::string ScriptPageTest::FileBytes(const QString& name) const {
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
-void ScriptPageTest::ChooseAndRun(const ScriptPageDriver& page, const QString& path) {
+void ScriptPageTest::Choose(const ScriptPageDriver& page, const QString& path) {
     page.ShowPage();
     files.openAnswers.push_back(path);
     page.Click("selectScriptButton");
+}
+
+void ScriptPageTest::ChooseAndRun(const ScriptPageDriver& page, const QString& path) {
+    Choose(page, path);
     page.Click("runButton");
 }
 

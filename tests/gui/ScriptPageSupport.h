@@ -81,6 +81,8 @@ protected:
     QString WriteScript(const QString& name, const std::string& source);
     QString FolderPath(const QString& name) const;
     std::string FileBytes(const QString& name) const;
+    // Picks the script through Select Script.
+    void Choose(const ScriptPageDriver& page, const QString& path);
     // Picks the script through Select Script and presses Run.
     void ChooseAndRun(const ScriptPageDriver& page, const QString& path);
     // Waits of the board object that would only slow the tests down are cut short.

@@ -147,18 +147,12 @@ TEST_F(ScriptPage, CompileErrorsAndOversizedScriptsAreListedAndNeverStarted) {
 
 TEST_F(ScriptPage, MissingScriptFileIsReported) {
     const QString path = WriteScript(QStringLiteral("gone.pes"), "  stop\n");
-    RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
-        scenario.When(
-            "checked", [] { return true; },
-            [&] {
-                ScriptPageDriver page(sheet);
-                page.ShowPage();
-                files.openAnswers.push_back(path);
-                page.Click("selectScriptButton");
-                QFile::remove(path);
-                page.Click("runButton");
-                EXPECT_EQ(States(page), kChosen);
-            });
+    RunRunningProgram([&](CLS3100Sheet& sheet) {
+        ScriptPageDriver page(sheet);
+        Choose(page, path);
+        QFile::remove(path);
+        page.Click("runButton");
+        EXPECT_EQ(States(page), kChosen);
     });
     EXPECT_EQ(answering.shown,
               std::vector<RecordedMessage>{ErrorMessage("Error - Unable to open file")});
@@ -332,17 +326,11 @@ TEST_F(ScriptPage, SettingsThatCannotBeWrittenAreReportedAndThePageStaysUsable) 
     WriteScript(QStringLiteral("plain-file"), "");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocked + "/settings");
     const QString path = WriteScript(QStringLiteral("ok.pes"), "  stop\n");
-    RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
-        scenario.When(
-            "checked", [] { return true; },
-            [&] {
-                ScriptPageDriver page(sheet);
-                page.ShowPage();
-                files.openAnswers.push_back(path);
-                page.Click("selectScriptButton");
-                EXPECT_EQ(States(page), kChosen);
-                EXPECT_EQ(page.Page().RecentList().count(), 1u);
-            });
+    RunRunningProgram([&](CLS3100Sheet& sheet) {
+        ScriptPageDriver page(sheet);
+        Choose(page, path);
+        EXPECT_EQ(States(page), kChosen);
+        EXPECT_EQ(page.Page().RecentList().count(), 1u);
     });
     // One from the script page as the sheet is built, one from the start-up's introduction.
     const RecordedMessage keyError = ErrorMessage("Error - Cannot create registry key");
