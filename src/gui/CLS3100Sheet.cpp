@@ -98,6 +98,9 @@ CLS3100Sheet::CLS3100Sheet(const DriverTable* driver)
 
 CLS3100Sheet::~CLS3100Sheet() {
     StopBootThread();
+    // The script page's run thread uses the board: the page goes before the board does.
+    delete script_;
+    script_ = nullptr;
     pressReset_.reset();
 }
 
@@ -246,6 +249,15 @@ void CLS3100Sheet::ResetRegisterPages() {
     }
 }
 
+void CLS3100Sheet::EnableOutsideScriptPage(bool enabled) {
+    tabs_->tabBar()->setEnabled(enabled);
+    if (optionsButton_ != nullptr) {
+        optionsButton_->setEnabled(enabled);
+        clockSelector_->setEnabled(enabled);
+        aboutButton_->setEnabled(enabled);
+    }
+}
+
 void CLS3100Sheet::AddPage(CSheetPage* page) {
     tabs_->addTab(page, page->Caption());
 }
@@ -286,6 +298,10 @@ void CLS3100Sheet::OnOptions() {
 }
 
 void CLS3100Sheet::OnAbout() {
+    // F1 follows the button's enabling.
+    if (aboutButton_ == nullptr || !aboutButton_->isEnabled()) {
+        return;
+    }
     BoardInfo info;
     // A failed exchange shows what arrived, zeros for the rest.
     board_.GetBoardInfo(info);

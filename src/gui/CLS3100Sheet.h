@@ -59,6 +59,9 @@ public:
     void ShowRegisterCommands(bool shown);
     // After a device reset: every register page, shown or not, back to power-on values.
     void ResetRegisterPages();
+    // While a script runs the user cannot leave its page, open Options or About, or change
+    // the clock: the run thread shares the link with them.
+    void EnableOutsideScriptPage(bool enabled);
 
     COptions& Options() { return *options_; }
     QTabWidget& Tabs() { return *tabs_; }

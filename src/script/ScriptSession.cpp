@@ -156,6 +156,11 @@ void ScriptSession::Abort() {
         view_.CommunicationFailure();
         return;
     }
+    if (view_.Closing()) {
+        // Nobody will look at the trace; the run thread is stopped with the page.
+        controls_ = {false, true, false};
+        return;
+    }
     board_.Sleep(1000);
     if (!board_.QueryTrace(held)) {
         view_.CommunicationFailure();

@@ -38,6 +38,8 @@ public:
     virtual void CommunicationFailure() = 0;
     // The results list or the state of the controls changed.
     virtual void Refresh() = 0;
+    // The program is closing: an abort then only stops the board and waits for nothing.
+    virtual bool Closing() const { return false; }
 };
 
 // Which of the page's controls are usable.

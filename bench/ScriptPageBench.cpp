@@ -1,0 +1,151 @@
+// How fast the script page absorbs a script that prints in a tight loop, with the simulated
+// kit at the link's own pace (3,000,000 baud): lines per second taken into the results list,
+// whether the receive queue ever overflowed, and the longest the window went without its
+// event loop turning. The whole program runs, offscreen, as a user would drive it.
+#include "gui/CLS3100Sheet.h"
+#include "gui/CScript.h"
+#include "gui/FileDialogs.h"
+#include "gui/MessageBoxes.h"
+#include "gui/ProgramEnd.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <fstream>
+
+namespace lk {
+namespace {
+
+constexpr qint64 kRunMs = 10000;
+constexpr int kPollMs = 5;
+
+class OkBoxes : public MessageBoxes {
+public:
+    QMessageBox::StandardButton Show(const MessageRequest&) override { return QMessageBox::Ok; }
+};
+
+class OneScript : public FileDialogs {
+public:
+    explicit OneScript(QString path) : path_(std::move(path)) {}
+    QString OpenFile(const FileDialogRequest&) override { return path_; }
+    QString SaveFile(const FileDialogRequest&) override { return {}; }
+
+private:
+    QString path_;
+};
+
+QApplication& Application() {
+    static int argc = 1;
+    static char name[] = "script_page_bench";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
+}
+
+struct Measured {
+    double lines = 0;
+    double seconds = 0;
+    qint64 longestGapMs = 0;
+    bool queueFull = false;
+};
+
+Measured RunPrintLoop(const QString& scriptPath) {
+    Measured measured;
+    CLS3100Sheet sheet;
+    CScript* page = sheet.findChild<CScript*>();
+    QElapsedTimer running;
+    QElapsedTimer sinceTick;
+    unsigned lastValue = 0;
+    QTimer poll;
+    poll.setInterval(kPollMs);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (sinceTick.isValid()) {
+            measured.longestGapMs = std::max(measured.longestGapMs, sinceTick.elapsed());
+        }
+        sinceTick.start();
+        if (!running.isValid()) {
+            if (sheet.Running()) {
+                sheet.Tabs().setCurrentWidget(page);
+                page->findChild<QAbstractButton*>(QStringLiteral("selectScriptButton"))->click();
+                page->findChild<QAbstractButton*>(QStringLiteral("runButton"))->click();
+                running.start();
+                sinceTick.invalidate();
+            }
+            return;
+        }
+        const QStringList rows = page->ResultRows();
+        if (!rows.isEmpty()) {
+            if (rows.back() == QStringLiteral("Error: Rx Queue is full")) {
+                measured.queueFull = true;
+            }
+            bool number = false;
+            const unsigned value = rows.back().toUInt(&number);
+            if (number) {
+                // The script counts in 16 bits; a poll sees far fewer than 65536 new lines.
+                measured.lines += static_cast<std::uint16_t>(value - lastValue);
+                lastValue = value;
+            }
+        }
+        if (running.elapsed() >= kRunMs || measured.queueFull) {
+            measured.seconds = static_cast<double>(running.elapsed()) / 1000.0;
+            poll.stop();
+            RequestProgramEnd();
+        }
+    });
+    poll.start();
+    ClearProgramEndRequest();
+    QTimer::singleShot(0, &sheet, [&sheet] {
+        sheet.exec();
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+    return measured;
+}
+
+void BM_ScriptPagePrintLoop(benchmark::State& state) {
+    Application();
+    // Settings of its own, with the one-time introduction already seen.
+    QTemporaryDir folder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    QSettings(QStringLiteral("Tarvo"), QStringLiteral("LS3100"))
+        .setValue(QStringLiteral("IntroDialog/Value"), 1);
+    const QString script = folder.filePath(QStringLiteral("print_loop.pes"));
+    std::ofstream(script.toStdString()) << "i word 0\n"
+                                           "loop add 1, i\n"
+                                           "  disp \"%u\", i\n"
+                                           "  jmp loop\n";
+    setenv("LK3100_DRIVER", "sim", 1);
+    setenv("LK3100_SIM", "pace=line", 1);
+    setenv("LK3100_FIRMWARE", LK_SIM_FIRMWARE, 1);
+    OkBoxes boxes;
+    OneScript dialogs(script);
+    SetMessageBoxes(&boxes);
+    SetFileDialogs(&dialogs);
+    Measured measured;
+    for (auto _ : state) {
+        measured = RunPrintLoop(script);
+    }
+    SetMessageBoxes(nullptr);
+    SetFileDialogs(nullptr);
+    if (measured.seconds > 0) {
+        state.counters["lines_per_s"] = measured.lines / measured.seconds;
+    }
+    state.counters["lines"] = measured.lines;
+    state.counters["longest_gap_ms"] = static_cast<double>(measured.longestGapMs);
+    state.counters["rx_queue_full"] = measured.queueFull ? 1 : 0;
+    state.counters["seconds"] = measured.seconds;
+
+}
+BENCHMARK(BM_ScriptPagePrintLoop)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+} // namespace
+} // namespace lk
+
+BENCHMARK_MAIN();

@@ -1,0 +1,154 @@
+#include "gui/CMTrace.h"
+
+#include "gui/CLS3100Sheet.h"
+#include "gui/FileDialogs.h"
+#include "gui/MessageBoxes.h"
+#include "gui/SheetRules.h"
+#include "script/TraceLog.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <ctime>
+
+namespace lk {
+
+namespace {
+
+QPushButton* Button(const char* name, const QString& text) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+CMTrace::CMTrace(CLS3100Sheet& sheet, QWidget* parent)
+    : QDialog(parent), sheet_(sheet), addressEdit_(new QLineEdit),
+      previousButton_(Button("previousButton", QStringLiteral("<<"))), list_(new QTreeWidget) {
+    setWindowTitle(QStringLiteral("Trace"));
+    addressEdit_->setObjectName(QStringLiteral("startAddress"));
+    addressEdit_->setMaxLength(5);
+    addressEdit_->setFixedWidth(addressEdit_->fontMetrics().horizontalAdvance(QStringLiteral("0")) *
+                                9);
+    auto* read = Button("readButton", QStringLiteral("Read"));
+    auto* next = Button("nextButton", QStringLiteral(">>"));
+    auto* save = Button("saveButton", QStringLiteral("Save..."));
+    auto* ok = Button("okButton", QStringLiteral("OK"));
+
+    list_->setObjectName(QStringLiteral("traceList"));
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    QStringList headers;
+    for (const auto column : script::kTraceColumns) {
+        headers.push_back(
+            QString::fromLatin1(column.data(), static_cast<qsizetype>(column.size())));
+    }
+    list_->setHeaderLabels(headers);
+    for (int column = 0; column < static_cast<int>(script::kTraceColumnWidths.size()); ++column) {
+        list_->header()->resizeSection(
+            column, script::kTraceColumnWidths[static_cast<std::size_t>(column)]);
+    }
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Trace Start Address 0x")));
+    top->addWidget(addressEdit_);
+    top->addWidget(read);
+    top->addStretch();
+    top->addWidget(previousButton_);
+    top->addWidget(next);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(save);
+    bottom->addWidget(ok);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(list_, 1);
+    layout->addLayout(bottom);
+    resize(list_->header()->length() + 60, 480);
+
+    connect(read, &QPushButton::clicked, this, [this] { GoTo(0); });
+    connect(next, &QPushButton::clicked, this, [this] { GoTo(1); });
+    connect(previousButton_, &QPushButton::clicked, this, [this] { GoTo(-1); });
+    connect(save, &QPushButton::clicked, this, &CMTrace::Save);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    addressEdit_->setText(QString::fromStdString(script::TraceAddressText(0)));
+    ShowPage(0);
+}
+
+void CMTrace::ShowPage(std::uint32_t start) {
+    list_->clear();
+    std::vector<TraceEntry> entries;
+    if (!sheet_.Board().ReadTrace(start, script::kTracePage, entries)) {
+        ShowFatalError(this, QString::fromLatin1(kCommunicationError));
+        return;
+    }
+    QList<QTreeWidgetItem*> items;
+    for (const script::TraceRow& row : script::TracePageRows(start, entries)) {
+        QStringList cells;
+        for (const std::string& cell : row) {
+            cells.push_back(QString::fromStdString(cell));
+        }
+        items.push_back(new QTreeWidgetItem(cells));
+    }
+    list_->addTopLevelItems(items);
+}
+
+void CMTrace::GoTo(int pages) {
+    std::string message;
+    const auto typed = script::ParseTraceAddress(addressEdit_->text().toStdString(), message);
+    if (!typed) {
+        ShowErrorMessage(this, QString::fromStdString(message));
+        return;
+    }
+    std::uint32_t start = *typed;
+    if (pages != 0) {
+        start = script::StepTraceAddress(start, pages > 0);
+    }
+    startAddress_ = start;
+    addressEdit_->setText(QString::fromStdString(script::TraceAddressText(start)));
+    ShowPage(start);
+}
+
+void CMTrace::Save() {
+    const QString path = ChooseFileToSave({this,
+                                           QStringLiteral("Save Trace"),
+                                           {},
+                                           QStringLiteral("Text Files (*.txt);;All files (*)"),
+                                           QStringLiteral("txt")});
+    if (path.isEmpty()) {
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    switch (script::SaveTrace(sheet_.Board(), path.toStdString(), utc)) {
+    case script::TraceSaveResult::Saved:
+        break;
+    case script::TraceSaveResult::FileFailed:
+        ShowErrorMessage(this, QStringLiteral("Error - Unable to save results"));
+        break;
+    case script::TraceSaveResult::LinkFailed:
+        ShowFatalError(this, QString::fromLatin1(kCommunicationError));
+        break;
+    }
+}
+
+void CMTrace::reject() {
+    Save();
+}
+
+void CMTrace::closeEvent(QCloseEvent* event) {
+    event->accept();
+    accept();
+}
+
+} // namespace lk

@@ -1,0 +1,44 @@
+// The trace viewer "Trace": the board's trace of Q-Wire accesses, 2048 entries a page, newest
+// first, with paging, a typed start address and Save of the whole trace. The script page shows
+// it modally after a traced run; it reads the trace through the sheet's board.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace lk {
+
+class CLS3100Sheet;
+
+class CMTrace : public QDialog {
+    Q_OBJECT
+public:
+    CMTrace(CLS3100Sheet& sheet, QWidget* parent);
+
+    std::uint32_t StartAddress() const { return startAddress_; }
+
+    // Esc starts a save, as the Save button does; the dialog stays open.
+    void reject() override;
+
+protected:
+    // The window's close button closes, like OK.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ShowPage(std::uint32_t start);
+    // Read, ">>" and "<<": the typed address, stepped by pages (0 keeps it).
+    void GoTo(int pages);
+    void Save();
+
+    CLS3100Sheet& sheet_;
+    QLineEdit* addressEdit_;
+    QPushButton* previousButton_;
+    QTreeWidget* list_;
+    std::uint32_t startAddress_ = 0;
+};
+
+} // namespace lk

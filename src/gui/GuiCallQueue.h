@@ -1,0 +1,36 @@
+// Carries calls from a worker thread into the GUI thread without starving the window: calls
+// are queued, and one wake-up at a time is posted. The GUI thread then runs the calls that
+// keep arriving for a few milliseconds before it gives the event loop its turn, so input and
+// painting go on while a script prints as fast as the link allows. The script page hands its
+// run thread's requests through one.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace lk {
+
+class GuiCallQueue : public QObject {
+    Q_OBJECT
+public:
+    explicit GuiCallQueue(QObject* parent = nullptr);
+
+    // Any thread. Calls still queued when the queue is destroyed are dropped.
+    void Post(std::function<void()> call);
+
+private:
+    void Drain();
+
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<std::function<void()>> calls_;
+    // A wake-up is posted or the timer runs: Post need not post another.
+    bool armed_ = false;
+    QTimer continuation_;
+};
+
+} // namespace lk

@@ -1,0 +1,225 @@
+// The trace viewer after traced runs on the simulated kit: rows newest first, "NO DATA",
+// paging with wrap-around, the start-address messages, and the saved trace file.
+#include "ScriptPageSupport.h"
+#include "gui/CLS3100Sheet.h"
+#include "gui/CMTrace.h"
+#include "gui/CScript.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace lk::test {
+namespace {
+
+QStringList Row(const QTreeWidget* list, int row) {
+    QStringList cells;
+    const QTreeWidgetItem* item = list->topLevelItem(row);
+    for (int column = 0; column < list->columnCount(); ++column) {
+        cells.push_back(item->text(column));
+    }
+    return cells;
+}
+
+class TraceViewer : public ScriptPageTest {
+protected:
+    // Runs a traced script, opens the viewer and runs the steps inside it.
+    void View(const std::string& source, const std::function<void(CMTrace&)>& check) {
+        const QString path = WriteScript(QStringLiteral("trace.pes"), source);
+        RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
+            auto page = std::make_shared<ScriptPageDriver>(sheet);
+            scenario.When(
+                "started", [] { return true; },
+                [&, page] {
+                    ShortenBoardWaits(sheet);
+                    ChooseAndRun(*page, path);
+                });
+            scenario.When(
+                "finished", [page] { return page->Finished(); },
+                [page] { page->Click("seeTraceButton"); });
+            scenario.When(
+                "the viewer is open", [] { return ModalDialog<CMTrace>() != nullptr; },
+                [&] {
+                    CMTrace& trace = *ModalDialog<CMTrace>();
+                    check(trace);
+                    Child<QPushButton>(&trace, "okButton")->click();
+                });
+            scenario.When("the viewer is closed", [] { return ModalDialog<CMTrace>() == nullptr; });
+        });
+    }
+
+    static void Type(CMTrace& trace, const char* text, const char* button) {
+        auto* edit = Child<QLineEdit>(&trace, "startAddress");
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+        Child<QPushButton>(&trace, button)->click();
+    }
+    static QString Address(CMTrace& trace) {
+        return Child<QLineEdit>(&trace, "startAddress")->text();
+    }
+};
+
+TEST_F(TraceViewer, ShowsTheTraceNewestFirstAndSavesIt) {
+    const QString saved = FolderPath(QStringLiteral("trace.txt"));
+    QString savedPath;
+    View(
+        "v word 0\n"
+        "  write $5A, *$11, 1\n" // before logon: not traced
+        "  logon\n"
+        "  write 1, *$11, 1\n"
+        "  write 2, *$12, 1\n"
+        "  read *$E1, v, 1\n"
+        "  device 2\n"
+        "  write $0102, *$17, 2\n"
+        "  logoff\n"
+        "  write 4, *$11, 1\n"
+        "  stop\n",
+        [&](CMTrace& trace) {
+            auto* list = Child<QTreeWidget>(&trace, "traceList");
+            QStringList headers;
+            for (int column = 0; column < list->columnCount(); ++column) {
+                headers.push_back(list->headerItem()->text(column));
+            }
+            EXPECT_EQ(headers, (QStringList{"Trace Address", "Timestamp (us)", "Q-WIRE", "Device",
+                                            "Address", "Bytes per Access", "Access", "Data"}));
+            EXPECT_EQ(Address(trace), QStringLiteral("00000"));
+            ASSERT_EQ(list->topLevelItemCount(), 5);
+            const QStringList newest = Row(list, 0);
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{10}$")).match(newest[1]).hasMatch())
+                << newest[1].toStdString();
+            EXPECT_EQ(newest.mid(2), (QStringList{"Write", "2", "0x17", "2", "1 of 1", "0x0102"}));
+            EXPECT_EQ(Row(list, 1).mid(2),
+                      (QStringList{"Read", "1", "0xE1", "1", "1 of 1", "0x0001"}));
+            EXPECT_EQ(Row(list, 3)[0], QStringLiteral("0x00003"));
+            EXPECT_EQ(Row(list, 3).mid(2),
+                      (QStringList{"Write", "1", "0x11", "1", "1 of 1", "0x0001"}));
+            EXPECT_LE(Row(list, 3)[1], newest[1]);
+            EXPECT_EQ(Row(list, 4), (QStringList{"0x00004", "NO DATA", "", "", "", "", "", ""}));
+
+            // The start address: refused texts leave the list as it was.
+            Type(trace, "1fff", "readButton");
+            Type(trace, "20000", "readButton");
+            Type(trace, "1FG", "nextButton");
+            EXPECT_EQ(answering.shown,
+                      (std::vector<RecordedMessage>{
+                          ErrorMessage("Error - Register address must be hexadecimal"),
+                          ErrorMessage("Error - Trace start address must be 0x00000 to 0x1FFFF"),
+                          ErrorMessage("Error - Register address must be hexadecimal")}));
+            EXPECT_EQ(list->topLevelItemCount(), 5);
+
+            Type(trace, "1FFFF", "readButton");
+            EXPECT_EQ(Row(list, 0)[0], QStringLiteral("0x1FFFF"));
+            EXPECT_EQ(Row(list, 0)[1], QStringLiteral("NO DATA"));
+            Type(trace, "1F800", "nextButton"); // wraps to the start
+            EXPECT_EQ(Address(trace), QStringLiteral("00000"));
+            EXPECT_EQ(trace.StartAddress(), 0u);
+            EXPECT_EQ(list->topLevelItemCount(), 5);
+            Child<QPushButton>(&trace, "previousButton")->click(); // and back round
+            EXPECT_EQ(Address(trace), QStringLiteral("1F800"));
+            EXPECT_EQ(Row(list, 0), (QStringList{"0x1F800", "NO DATA", "", "", "", "", "", ""}));
+            Child<QPushButton>(&trace, "nextButton")->click();
+            EXPECT_EQ(Address(trace), QStringLiteral("00000"));
+
+            files.saveAnswers.push_back(saved);
+            Child<QPushButton>(&trace, "saveButton")->click();
+            ASSERT_EQ(files.saveRequests.size(), 1u);
+            EXPECT_EQ(files.saveRequests[0].caption, QStringLiteral("Save Trace"));
+            savedPath = saved;
+
+            QTest::keyClick(&trace, Qt::Key_Escape); // Esc saves too; the viewer stays
+            EXPECT_EQ(files.saveRequests.size(), 2u);
+            EXPECT_TRUE(trace.isVisible());
+        });
+    ASSERT_FALSE(savedPath.isEmpty());
+    const QStringList lines =
+        QString::fromStdString(FileBytes(QStringLiteral("trace.txt"))).split('\n');
+    ASSERT_EQ(lines.size(), 10); // five header lines, four entries, the final newline
+    EXPECT_EQ(lines[0], QStringLiteral("Note: Ordered from last Q-WIRE access to first Q-WIRE "
+                                       "access"));
+    EXPECT_EQ(lines[1], QString());
+    EXPECT_EQ(lines[2], QStringLiteral("Trace File: ") + savedPath);
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral("^File created: \\d{1,2}/\\d{1,2}/\\d{4} - \\d\\d:\\d\\d:\\d\\d$"))
+            .match(lines[3])
+            .hasMatch())
+        << lines[3].toStdString();
+    EXPECT_EQ(lines[4], QString());
+    const QRegularExpression entry(QStringLiteral(
+        "^Trace Address 0x0000(\\d) Timestamp \\d{10} Device (\\d) Operation (.{5}) Address "
+        "(0x..) Bytes per Access (\\d) Access   1 of   1 Data (0x....)$"));
+    const QStringList expected[] = {{"0", "2", "Write", "0x17", "2", "0x0102"},
+                                    {"1", "1", " Read", "0xE1", "1", "0x0001"},
+                                    {"2", "1", "Write", "0x12", "1", "0x0002"},
+                                    {"3", "1", "Write", "0x11", "1", "0x0001"}};
+    for (int k = 0; k < 4; ++k) {
+        const auto match = entry.match(lines[5 + k]);
+        ASSERT_TRUE(match.hasMatch()) << lines[5 + k].toStdString();
+        EXPECT_EQ(match.capturedTexts().mid(1), expected[k]);
+    }
+    EXPECT_EQ(lines[9], QString());
+}
+
+TEST_F(TraceViewer, AFullPageHasNoNoDataRow) {
+    View("i word 0\n"
+         "  logon\n"
+         "  while i < 2048\n"
+         "    add 1, i\n"
+         "    write i, *$11, 1\n"
+         "  endwhile\n"
+         "  logoff\n"
+         "  stop\n",
+         [&](CMTrace& trace) {
+             auto* list = Child<QTreeWidget>(&trace, "traceList");
+             ASSERT_EQ(list->topLevelItemCount(), 2048);
+             EXPECT_EQ(Row(list, 0)[7], QStringLiteral("0x0000")); // 2048 written as a byte
+             EXPECT_EQ(Row(list, 2047)[0], QStringLiteral("0x007FF"));
+             EXPECT_EQ(Row(list, 2047)[7], QStringLiteral("0x0001"));
+             Child<QPushButton>(&trace, "nextButton")->click();
+             ASSERT_EQ(list->topLevelItemCount(), 1);
+             EXPECT_EQ(Row(list, 0)[0], QStringLiteral("0x00800"));
+             EXPECT_EQ(Row(list, 0)[1], QStringLiteral("NO DATA"));
+
+             files.saveAnswers.push_back(FolderPath(QStringLiteral("full.txt")));
+             Child<QPushButton>(&trace, "saveButton")->click();
+         });
+    const QStringList lines =
+        QString::fromStdString(FileBytes(QStringLiteral("full.txt"))).split('\n');
+    ASSERT_EQ(lines.size(), 5 + 2048 + 1);
+    EXPECT_TRUE(lines[5 + 2047].startsWith(QStringLiteral("Trace Address 0x007FF ")));
+}
+
+TEST_F(TraceViewer, AFileThatCannotBeCreatedIsReported) {
+    View("  logon\n  write 1, *$11, 1\n  logoff\n  stop\n", [&](CMTrace& trace) {
+        files.saveAnswers.push_back(FolderPath(QStringLiteral("no/such/folder/t.txt")));
+        Child<QPushButton>(&trace, "saveButton")->click();
+        EXPECT_EQ(answering.shown,
+                  std::vector<RecordedMessage>{ErrorMessage("Error - Unable to save results")});
+        Child<QPushButton>(&trace, "saveButton")->click(); // cancelled: nothing shown
+        EXPECT_EQ(answering.shown.size(), 1u);
+    });
+}
+
+TEST_F(TraceViewer, SeeTraceStaysOffWithoutATrace) {
+    const QString plain = WriteScript(QStringLiteral("plain.pes"), "  write 1, *$11, 1\n  stop\n");
+    RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
+        auto page = std::make_shared<ScriptPageDriver>(sheet);
+        scenario.When(
+            "started", [] { return true; },
+            [&, page] {
+                ShortenBoardWaits(sheet);
+                ChooseAndRun(*page, plain);
+            });
+        scenario.When(
+            "finished", [page] { return page->Finished(); },
+            [page] {
+                EXPECT_FALSE(page->Enabled("seeTraceButton"));
+                EXPECT_TRUE(page->Enabled("saveResultsButton"));
+            });
+    });
+}
+
+} // namespace
+} // namespace lk::test
