@@ -56,7 +56,7 @@ struct Measured {
     bool queueFull = false;
 };
 
-Measured RunPrintLoop(const QString& scriptPath) {
+Measured RunPrintLoop() {
     Measured measured;
     CLS3100Sheet sheet;
     CScript* page = sheet.findChild<CScript*>();
@@ -130,7 +130,7 @@ void BM_ScriptPagePrintLoop(benchmark::State& state) {
     SetFileDialogs(&dialogs);
     Measured measured;
     for (auto _ : state) {
-        measured = RunPrintLoop(script);
+        measured = RunPrintLoop();
     }
     SetMessageBoxes(nullptr);
     SetFileDialogs(nullptr);
