@@ -7,6 +7,7 @@
 #include "script/TraceLog.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <ctime>
 
 namespace lk {
@@ -52,9 +54,14 @@ CMTrace::CMTrace(CLS3100Sheet& sheet, QWidget* parent)
             QString::fromLatin1(column.data(), static_cast<qsizetype>(column.size())));
     }
     list_->setHeaderLabels(headers);
+    // The given widths, widened where this system's font needs more room for the heading.
+    const QFontMetrics metrics(list_->header()->font());
     for (int column = 0; column < static_cast<int>(script::kTraceColumnWidths.size()); ++column) {
+        const int heading =
+            metrics.horizontalAdvance(headers[column]) + 2 * metrics.averageCharWidth();
         list_->header()->resizeSection(
-            column, script::kTraceColumnWidths[static_cast<std::size_t>(column)]);
+            column,
+            std::max(script::kTraceColumnWidths[static_cast<std::size_t>(column)], heading));
     }
 
     auto* top = new QHBoxLayout;
