@@ -17,6 +17,11 @@ class QCheckBox;
 class QLineEdit;
 class QSlider;
 
+// Test failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace lk::test {
 
 // A device variant of the simulated kit on header 1, and the code the sheet finds for it.
