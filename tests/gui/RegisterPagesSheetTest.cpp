@@ -4,8 +4,6 @@
 #include "device/RegisterPage1State.h"
 #include "gui/CKelPage01.h"
 #include "gui/CLS3100Sheet.h"
-#include "gui/ProgramEnd.h"
-#include "gui/SheetRules.h"
 #include "link/SimDriver.h"
 #include "sim/TargetDevice.h"
 
@@ -259,27 +257,14 @@ TEST_F(RegisterPageFailures, ShowTheErrorOnceAndEndTheProgram) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes.shown.clear();
-        FaultyLink::Clear();
         SetKit(c.kit);
-        CLS3100Sheet sheet(&FaultyLink::Table());
-        Scenario scenario;
-        scenario.When(
-            "the program is running", [&] { return sheet.Running(); },
-            [&] {
-                RegisterPageDriver page(sheet);
-                FaultyLink::FailFrom(c.failingFrame);
-                c.act(sheet, page);
-                if (c.check) {
-                    c.check(page);
-                }
-            });
-        RunProgram(sheet, scenario);
-        EXPECT_TRUE(scenario.Finished()) << scenario.PendingStep();
-        EXPECT_TRUE(FaultyLink::Failed());
-        EXPECT_EQ(boxes.shown, std::vector<RecordedMessage>{ErrorMessage(kCommunicationError)});
-        EXPECT_EQ(FaultyLink::WritesAfterFailure(), 0);
-        EXPECT_TRUE(ProgramEndRequested());
+        ExpectCommunicationFailureEndsProgram(c.failingFrame, [&](CLS3100Sheet& sheet) {
+            RegisterPageDriver page(sheet);
+            c.act(sheet, page);
+            if (c.check) {
+                c.check(page);
+            }
+        });
     }
 }
 
