@@ -1,6 +1,5 @@
-// One register's controls built from its field descriptions: check boxes, labelled combo boxes
-// and sliders with their edits, in a group box with the register's Write button. The register
-// pages build every group through it and keep the values in their own page state.
+// One register's controls in a group box with its Write button, built from the field descriptions
+// of lk_device. The register pages build every register group through it.
 #pragma once
 
 #include "device/RegisterFields.h"
@@ -14,7 +13,6 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 class QSlider;
 
 namespace lk {

@@ -130,8 +130,9 @@ QGroupBox* CRegisterPage2::BuildPllGroup() {
     grid->addWidget(write, 5, 3, 1, 2);
     grid->setColumnMinimumWidth(2, 24);
 
+    // Taken at every change, so that no refresh of the page shows an older text.
     for (QLineEdit* edit : {required_, comparison_, reference_}) {
-        connect(edit, &QLineEdit::editingFinished, this, [this] { TakeFrequencyTexts(); });
+        connect(edit, &QLineEdit::textEdited, this, [this] { TakeFrequencyTexts(); });
     }
     connect(calculate, &QPushButton::clicked, this, &CRegisterPage2::Calculate);
     connect(write, &QPushButton::clicked, this, &CRegisterPage2::WritePllDividers);

@@ -1,6 +1,5 @@
-// Register page 2 ("Reg 2") in either form: PLL divider calculation and writes with the lock
-// read-back, VCO Control built from its table, and the read-only block, all bound to the page
-// state of lk_device. CKelPage03 and CKelPage03Plus are it.
+// Register page 2 ("Reg 2") in either form: PLL dividers, VCO Control and the read-only block,
+// bound to the page state of lk_device. CKelPage03 and CKelPage03Plus are it.
 #pragma once
 
 #include "device/RegisterPage2State.h"

@@ -88,6 +88,12 @@ TEST_P(RegisterPage2, WrittenDividersShowWhetherThePllLocks) {
             EXPECT_EQ(device.PllLocked(), c.locks);
         }
 
+        // A frequency typed but not yet calculated stays while the page shows the read-back.
+        page.TypeInto("requiredFrequency", QStringLiteral("123"));
+        page.Click("writePllButton");
+        EXPECT_EQ(page.Page2Text("requiredFrequency"), "123");
+        EXPECT_EQ(page.Page2Text("mDivider"), "71680");
+
         // Without PLL E/D nothing locks; the boxes follow what the device reads back.
         page.SetPage2Check("pllBox", false);
         page.Click("writePllButton");

@@ -12,9 +12,6 @@
 #include <string>
 #include <vector>
 
-class QAbstractButton;
-class QCheckBox;
-class QLineEdit;
 class QSlider;
 
 // Test failures show texts as texts.
