@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace lk::device {
@@ -96,6 +97,29 @@ PllCalculation CalculatePllDividers(std::string_view requiredMHz, std::string_vi
         result.errorHz = (actual - required) * 1e6;
     }
     return result;
+}
+
+std::string ActualFrequencyText(std::optional<double> actualMHz) {
+    if (!actualMHz || !std::isfinite(*actualMHz)) {
+        return "-";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f MHz", *actualMHz);
+    return text;
+}
+
+std::string FrequencyErrorText(std::optional<double> errorHz) {
+    if (!errorHz || !std::isfinite(*errorHz)) {
+        return "-";
+    }
+    // The double arithmetic leaves traces far below a hertz; they must not show as "-0".
+    const double hz = std::round(*errorHz);
+    if (hz == 0.0) {
+        return "0 Hz";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%+.0f Hz", hz);
+    return text;
 }
 
 std::optional<std::uint32_t> DividerFromText(std::string_view text, std::uint32_t max) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace lk::device {
@@ -32,6 +33,12 @@ struct PllCalculation {
 // zero; valid only when both are finite and within 0..kMaxM and 0..kMaxR.
 PllCalculation CalculatePllDividers(std::string_view requiredMHz, std::string_view comparisonKHz,
                                     std::string_view referenceMHz);
+
+// The texts beside M and R: the frequency the dividers give in MHz to the hertz
+// ("896.000000 MHz"), and its difference from the required frequency in whole hertz with its
+// sign ("-10 Hz", "0 Hz"). Without a value (R is 0) both read "-".
+std::string ActualFrequencyText(std::optional<double> actualMHz);
+std::string FrequencyErrorText(std::optional<double> errorHz);
 
 // A divider text (the M or R field) as the integer it holds, truncated toward zero; none when it
 // is negative or above `max`, so no other divider is ever written in its place.

@@ -85,6 +85,13 @@ RegisterWrite ComposeWrite(const RegisterInfo& info, std::span<const int> values
     return {info.address, ComposeRegister(info, values, variantCode), info.widthBits};
 }
 
+bool FieldShownFor(const FieldInfo& field, std::uint8_t variantCode) {
+    if (field.hidden) {
+        return false;
+    }
+    return field.encoding != Encoding::Variant16Only || variantCode != 4;
+}
+
 const RegisterInfo* FindRegister(std::span<const RegisterInfo> table, std::uint8_t address) {
     const auto it = std::find_if(table.begin(), table.end(),
                                  [address](const RegisterInfo& r) { return r.address == address; });

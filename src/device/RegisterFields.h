@@ -84,6 +84,10 @@ FieldValues PowerOnValues(const RegisterInfo& info);
 RegisterWrite ComposeWrite(const RegisterInfo& info, std::span<const int> values,
                            std::uint8_t variantCode);
 
+// Whether the page shows the field's control for this device: never for a field the template
+// hides, and a variant-16-only field not on the variant-4 device, whose bit it never writes.
+bool FieldShownFor(const FieldInfo& field, std::uint8_t variantCode);
+
 // The register of that address in a table, or null.
 const RegisterInfo* FindRegister(std::span<const RegisterInfo> table, std::uint8_t address);
 

@@ -2,7 +2,11 @@
 // Auto Write flag, and showing Write All and Auto Write while it is the active page.
 #pragma once
 
+#include "device/ReadOnlyBlock.h"
+#include "device/RegisterFields.h"
 #include "gui/SheetPage.h"
+
+#include <cstdint>
 
 namespace lk {
 
@@ -21,6 +25,13 @@ public:
 
     // 1 while the sheet's Auto Write box is ticked: every change is written at once.
     int autoWrite = 0;
+
+protected:
+    // One register access on the selected header, 8 or 16 bits as the record says. A failure
+    // shows the communication error and ends the program; once the end has been requested
+    // nothing more is sent and false comes back at once.
+    bool Send(const device::RegisterWrite& write);
+    bool Receive(const device::RegisterRead& read, std::uint16_t& value);
 };
 
 } // namespace lk

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace lk::device {
@@ -83,6 +84,41 @@ TEST(PllCalculation, NoActualFrequencyWithoutR) {
     ASSERT_TRUE(result.valid);
     EXPECT_FALSE(result.actualMHz);
     EXPECT_FALSE(result.errorHz);
+}
+
+struct FrequencyTextCase {
+    std::optional<double> value;
+    const char* actual; // as an actual frequency in MHz
+    const char* error;  // as a frequency error in Hz
+};
+
+class FrequencyTextTest : public testing::TestWithParam<FrequencyTextCase> {};
+
+TEST_P(FrequencyTextTest, ShowsTheHertz) {
+    const FrequencyTextCase& c = GetParam();
+    EXPECT_EQ(ActualFrequencyText(c.value), c.actual);
+    EXPECT_EQ(FrequencyErrorText(c.value), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FrequencyTextTest,
+    testing::Values(FrequencyTextCase{896.0, "896.000000 MHz", "+896 Hz"},
+                    FrequencyTextCase{100.0000004, "100.000000 MHz", "+100 Hz"},
+                    FrequencyTextCase{-11250.0, "-11250.000000 MHz", "-11250 Hz"},
+                    // What the double arithmetic leaves of an exact division shows as zero.
+                    FrequencyTextCase{-1e-7, "-0.000000 MHz", "0 Hz"},
+                    FrequencyTextCase{0.4, "0.400000 MHz", "0 Hz"},
+                    FrequencyTextCase{-0.6, "-0.600000 MHz", "-1 Hz"},
+                    FrequencyTextCase{std::nullopt, "-", "-"},
+                    FrequencyTextCase{std::numeric_limits<double>::infinity(), "-", "-"}));
+
+TEST(PllCalculation, TextsOfTheCalculation) {
+    const PllCalculation exact = CalculatePllDividers("896", "12.5", "19.2");
+    EXPECT_EQ(ActualFrequencyText(exact.actualMHz), "896.000000 MHz");
+    EXPECT_EQ(FrequencyErrorText(exact.errorHz), "0 Hz");
+    const PllCalculation truncated = CalculatePllDividers("100.01125", "12.5", "19.2");
+    EXPECT_EQ(ActualFrequencyText(truncated.actualMHz), "100.000000 MHz");
+    EXPECT_EQ(FrequencyErrorText(truncated.errorHz), "-11250 Hz");
 }
 
 TEST(PllCalculation, MessageText) {

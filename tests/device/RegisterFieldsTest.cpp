@@ -101,6 +101,25 @@ TEST(ComposeWrite, CarriesAddressAndWidth) {
     EXPECT_EQ(write, (RegisterWrite{0x40, 0x6400, 16}));
 }
 
+TEST(FieldShownFor, HidesHiddenFieldsAndVariant16OnlyOnVariant4) {
+    const FieldInfo plain{.label = "plain"};
+    const FieldInfo hidden{.label = "hidden", .hidden = true};
+    const FieldInfo variant16{.label = "v16", .encoding = Encoding::Variant16Only};
+    const struct {
+        const FieldInfo* field;
+        std::uint8_t variant;
+        bool shown;
+    } cases[] = {
+        {&plain, 0, true},      {&plain, 4, true},      {&plain, 16, true},
+        {&hidden, 0, false},    {&hidden, 4, false},    {&hidden, 16, false},
+        {&variant16, 4, false}, {&variant16, 16, true}, {&variant16, 0, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FieldShownFor(*c.field, c.variant), c.shown)
+            << c.field->label << " variant " << int(c.variant);
+    }
+}
+
 TEST(FindRegister, FindsByAddressOnly) {
     const std::array<RegisterInfo, 1> table = {kRegister};
     EXPECT_EQ(FindRegister(table, 0x40), &table[0]);

@@ -3,6 +3,7 @@
 #include "gui/CLS3100Sheet.h"
 #include "gui/COptions.h"
 #include "gui/ProgramEnd.h"
+#include "gui/SheetRules.h"
 #include "link/SimDriver.h"
 
 #include <QAbstractItemView>
@@ -249,6 +250,26 @@ void ProgramTest::RunRunningProgram(
     RunProgram(sheet, scenario);
     EXPECT_EQ(scenario.Failure(), "");
     EXPECT_TRUE(scenario.Finished()) << "stopped before: " << scenario.PendingStep();
+}
+
+void ProgramTest::ExpectCommunicationFailureEndsProgram(
+    std::vector<std::uint8_t> failingFrame, const std::function<void(CLS3100Sheet& sheet)>& act) {
+    boxes.shown.clear();
+    FaultyLink::Clear();
+    CLS3100Sheet sheet(&FaultyLink::Table());
+    Scenario scenario;
+    scenario.When(
+        "the program is running", [&] { return sheet.Running(); },
+        [&] {
+            FaultyLink::FailFrom(failingFrame);
+            act(sheet);
+        });
+    RunProgram(sheet, scenario);
+    EXPECT_TRUE(scenario.Finished()) << scenario.PendingStep();
+    EXPECT_TRUE(FaultyLink::Failed());
+    EXPECT_EQ(boxes.shown, std::vector<RecordedMessage>{ErrorMessage(kCommunicationError)});
+    EXPECT_EQ(FaultyLink::WritesAfterFailure(), 0);
+    EXPECT_TRUE(ProgramEndRequested());
 }
 
 std::shared_ptr<sim::Kit> ProgramTest::Kit() const {

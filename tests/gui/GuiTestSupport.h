@@ -103,6 +103,12 @@ protected:
         const std::function<void(CLS3100Sheet& sheet)>& act,
         const std::function<void(CLS3100Sheet& sheet, Scenario& scenario)>& moreSteps = {});
 
+    // Runs a program on the faulty link to its running state, makes every write fail from the
+    // first frame that begins with failingFrame on, and acts. Expects the communication error
+    // shown once, the program's end requested and nothing more written.
+    void ExpectCommunicationFailureEndsProgram(std::vector<std::uint8_t> failingFrame,
+                                               const std::function<void(CLS3100Sheet& sheet)>& act);
+
     std::shared_ptr<sim::Kit> Kit() const;
 
     RecordingMessageBoxes boxes;

@@ -73,7 +73,7 @@ void CheckAndSave(QWidget* window, const QString& name) {
 using Layout = ProgramTest;
 
 TEST_F(Layout, SheetPagesAndOptions) {
-    for (const char* kit : {"header1=standard", "header1=plus4"}) {
+    for (const char* kit : {"header1=standard", "header1=plus4", "header1=plus16"}) {
         SetKit(kit);
         RunRunningProgram(
             [&](CLS3100Sheet& sheet) {

@@ -2,8 +2,6 @@
 #include "GuiTestSupport.h"
 #include "gui/CKelPage01.h"
 #include "gui/CLS3100Sheet.h"
-#include "gui/ProgramEnd.h"
-#include "gui/SheetRules.h"
 #include "sim/TargetDevice.h"
 
 #include <QLineEdit>
@@ -168,23 +166,10 @@ TEST_F(QWireControlPage, FailedCommandsShowTheErrorOnceAndEndTheProgram) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes.shown.clear();
-        FaultyLink::Clear();
-        CLS3100Sheet sheet(&FaultyLink::Table());
-        Scenario scenario;
-        scenario.When(
-            "the program is running", [&] { return sheet.Running(); },
-            [&] {
-                PageDriver page(sheet);
-                FaultyLink::FailFrom(c.failingFrame);
-                c.act(page);
-            });
-        RunProgram(sheet, scenario);
-        EXPECT_TRUE(scenario.Finished()) << scenario.PendingStep();
-        EXPECT_TRUE(FaultyLink::Failed());
-        EXPECT_EQ(boxes.shown, std::vector<RecordedMessage>{ErrorMessage(kCommunicationError)});
-        EXPECT_EQ(FaultyLink::WritesAfterFailure(), 0);
-        EXPECT_TRUE(ProgramEndRequested());
+        ExpectCommunicationFailureEndsProgram(c.failingFrame, [&](CLS3100Sheet& sheet) {
+            PageDriver page(sheet);
+            c.act(page);
+        });
     }
 }
 

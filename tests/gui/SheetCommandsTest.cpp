@@ -221,21 +221,11 @@ TEST_F(SheetCommands, RegisterPagesShowWriteAllAndAutoWriteWhileActive) {
 }
 
 TEST_F(SheetCommands, FailedClockCommandShowsTheErrorOnceAndEndsTheProgram) {
-    CLS3100Sheet sheet(&FaultyLink::Table());
-    Scenario scenario;
-    scenario.When(
-        "the program is running", [&] { return sheet.Running(); },
-        [&] {
-            FaultyLink::FailFrom({0x7E, 24});
-            ChooseFromList(Child<QComboBox>(&sheet, "clockSelector"), 2);
-            // The choice is stored all the same.
-            EXPECT_EQ(sheet.Options().selectorIndex, 2);
-        });
-    RunProgram(sheet, scenario);
-    EXPECT_TRUE(scenario.Finished()) << scenario.PendingStep();
-    EXPECT_EQ(boxes.shown, std::vector<RecordedMessage>{ErrorMessage(kCommunicationError)});
-    EXPECT_EQ(FaultyLink::WritesAfterFailure(), 0);
-    EXPECT_TRUE(ProgramEndRequested());
+    ExpectCommunicationFailureEndsProgram({0x7E, 24}, [&](CLS3100Sheet& sheet) {
+        ChooseFromList(Child<QComboBox>(&sheet, "clockSelector"), 2);
+        // The choice is stored all the same.
+        EXPECT_EQ(sheet.Options().selectorIndex, 2);
+    });
 }
 
 TEST_F(SheetCommands, FailedEepromWriteEndsTheProgramWithTheNewNameShown) {

@@ -1,0 +1,270 @@
+#include "gui/RegisterPage2.h"
+
+#include "gui/CLS3100Sheet.h"
+#include "gui/MessageBoxes.h"
+#include "gui/RegisterFieldGroup.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace lk {
+
+namespace {
+
+constexpr int kNumberWidth = 70;
+constexpr int kReadOnlyWidth = 64;
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QLineEdit* NumberEdit(const char* name, bool readOnly) {
+    auto* edit = new QLineEdit;
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setFixedWidth(kNumberWidth);
+    edit->setReadOnly(readOnly);
+    return edit;
+}
+
+QCheckBox* NamedCheck(const char* name, const QString& text) {
+    auto* check = new QCheckBox(text);
+    check->setObjectName(QString::fromLatin1(name));
+    return check;
+}
+
+QPushButton* NamedButton(const char* name, const QString& text) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+void SetTextIfChanged(QLineEdit* edit, const std::string& text) {
+    const QString shown = Text(text);
+    if (edit->text() != shown) {
+        edit->setText(shown);
+    }
+}
+
+} // namespace
+
+QString ReadOnlyFieldName(device::ReadOnlyField field) {
+    return QStringLiteral("readOnly%1").arg(static_cast<int>(field));
+}
+
+CRegisterPage2::CRegisterPage2(device::PageForm form, QWidget* parent)
+    : CRegisterPage(QStringLiteral("Reg 2"), parent), form_(form),
+      // The controls exist from construction on, so the read-only block shows zeros at once.
+      state_(device::PowerOnPage2(true)) {
+    vco_ = new RegisterFieldGroup(device::VcoControlRegister());
+    connect(vco_, &RegisterFieldGroup::FieldChanged, this, [this](std::size_t field, int value) {
+        state_.vco[field] =
+            device::ClampToControl(device::VcoControlRegister().fields[field], value);
+        if (autoWrite != 0) {
+            WriteVcoControl();
+        }
+    });
+    connect(vco_, &RegisterFieldGroup::WriteClicked, this, [this] { WriteVcoControl(); });
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(BuildPllGroup(), 0, 0);
+    layout->addWidget(vco_, 1, 0);
+    layout->addWidget(BuildReadOnlyGroup(), 0, 1, 2, 1);
+    layout->setRowStretch(2, 1);
+    layout->setColumnStretch(0, 1);
+    ShowState();
+}
+
+QGroupBox* CRegisterPage2::BuildPllGroup() {
+    required_ = NumberEdit("requiredFrequency", false);
+    comparison_ = NumberEdit("comparisonFrequency", false);
+    reference_ = NumberEdit("referenceFrequency", false);
+    m_ = NumberEdit("mDivider", true);
+    r_ = NumberEdit("rDivider", true);
+    actual_ = new QLabel;
+    actual_->setObjectName(QStringLiteral("actualFrequency"));
+    error_ = new QLabel;
+    error_->setObjectName(QStringLiteral("frequencyError"));
+    chargePump_ = NamedCheck("chargePumpBox", QStringLiteral("Charge Pump E/D"));
+    pll_ = NamedCheck("pllBox", QStringLiteral("PLL E/D"));
+    ldSynth_ = NumberEdit("ldSynth", true);
+    ldSynth_->setFixedWidth(kNumberWidth / 2);
+    auto* calculate = NamedButton("calculateButton", QStringLiteral("Calculate"));
+    auto* write = NamedButton("writePllButton", QStringLiteral("Write PLL Div Reg"));
+
+    auto* group = new QGroupBox(QStringLiteral("PLL Dividers"));
+    auto* grid = new QGridLayout(group);
+    grid->setVerticalSpacing(4);
+    const auto addRow = [grid](int row, const QString& label, QWidget* field, const QString& unit) {
+        grid->addWidget(new QLabel(label), row, 0);
+        grid->addWidget(field, row, 1);
+        if (!unit.isEmpty()) {
+            grid->addWidget(new QLabel(unit), row, 2);
+        }
+    };
+    addRow(0, QStringLiteral("Required Frequency"), required_, QStringLiteral("MHz"));
+    addRow(1, QStringLiteral("Comparison Frequency"), comparison_, QStringLiteral("kHz"));
+    addRow(2, QStringLiteral("Reference Frequency"), reference_, QStringLiteral("MHz"));
+    grid->addWidget(calculate, 3, 1, 1, 2);
+    // The dividers, and beside them what they really give: the calculation truncates.
+    grid->addWidget(new QLabel(QStringLiteral("M =")), 0, 3, Qt::AlignRight);
+    grid->addWidget(m_, 0, 4);
+    grid->addWidget(new QLabel(QStringLiteral("R =")), 1, 3, Qt::AlignRight);
+    grid->addWidget(r_, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Actual")), 2, 3, Qt::AlignRight);
+    grid->addWidget(actual_, 2, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Error")), 3, 3, Qt::AlignRight);
+    grid->addWidget(error_, 3, 4);
+    grid->addWidget(chargePump_, 4, 0);
+    grid->addWidget(pll_, 5, 0);
+    grid->addWidget(new QLabel(QStringLiteral("LD Synth")), 4, 3, Qt::AlignRight);
+    grid->addWidget(ldSynth_, 4, 4);
+    grid->addWidget(write, 5, 3, 1, 2);
+    grid->setColumnMinimumWidth(2, 24);
+
+    // Taken at every change, so that no refresh of the page shows an older text.
+    for (QLineEdit* edit : {required_, comparison_, reference_}) {
+        connect(edit, &QLineEdit::textEdited, this, [this] { TakeFrequencyTexts(); });
+    }
+    connect(calculate, &QPushButton::clicked, this, &CRegisterPage2::Calculate);
+    connect(write, &QPushButton::clicked, this, &CRegisterPage2::WritePllDividers);
+    connect(chargePump_, &QCheckBox::clicked, this, [this](bool checked) {
+        state_.chargePumpEnabled = checked;
+        if (autoWrite != 0) {
+            WritePllDividers();
+        }
+    });
+    connect(pll_, &QCheckBox::clicked, this, [this](bool checked) {
+        state_.pllEnabled = checked;
+        if (autoWrite != 0) {
+            WritePllDividers();
+        }
+    });
+    return group;
+}
+
+QGroupBox* CRegisterPage2::BuildReadOnlyGroup() {
+    auto* group = new QGroupBox(QStringLiteral("Read-Only Reg"));
+    auto* grid = new QGridLayout(group);
+    grid->setVerticalSpacing(4);
+    int row = 0;
+    for (const device::ReadOnlyFieldInfo& info : device::ReadOnlyFields(form_)) {
+        auto* edit = new QLineEdit;
+        edit->setObjectName(ReadOnlyFieldName(info.field));
+        edit->setReadOnly(true);
+        edit->setFixedWidth(kReadOnlyWidth);
+        grid->addWidget(new QLabel(Latin1(info.label)), row, 0);
+        grid->addWidget(edit, row, 1);
+        readOnly_.emplace_back(info.field, edit);
+        ++row;
+    }
+    auto* read = NamedButton("readRegButton", QStringLiteral("Read Reg"));
+    grid->addWidget(read, row, 0, 1, 2, Qt::AlignHCenter);
+    grid->setRowStretch(row + 1, 1);
+    connect(read, &QPushButton::clicked, this, &CRegisterPage2::ReadReadOnlyBlock);
+    return group;
+}
+
+void CRegisterPage2::ResetRegisters() {
+    state_ = device::PowerOnPage2(true);
+    ShowState();
+}
+
+void CRegisterPage2::WriteAllRegisters() {
+    for (const device::Page2Write step : device::Page2WriteAllOrder(form_)) {
+        const bool written =
+            step == device::Page2Write::VcoControl ? WriteVcoControl() : WritePllDividers();
+        if (!written) {
+            return;
+        }
+    }
+}
+
+void CRegisterPage2::TakeFrequencyTexts() {
+    state_.requiredMHz = required_->text().toStdString();
+    state_.comparisonKHz = comparison_->text().toStdString();
+    state_.referenceMHz = reference_->text().toStdString();
+}
+
+void CRegisterPage2::Calculate() {
+    TakeFrequencyTexts();
+    if (!device::ApplyCalculation(state_).valid) {
+        ShowErrorMessage(this, Latin1(device::kInvalidDividersMessage));
+        return;
+    }
+    ShowState();
+    if (autoWrite != 0) {
+        WritePllDividers();
+    }
+}
+
+bool CRegisterPage2::WritePllDividers() {
+    const auto writes = device::DividerWrites(state_);
+    if (!writes) {
+        // Calculate never leaves such a text; refuse rather than write other dividers.
+        ShowErrorMessage(this, Latin1(device::kInvalidDividersMessage));
+        return false;
+    }
+    for (const device::RegisterWrite& write : *writes) {
+        if (!Send(write)) {
+            return false;
+        }
+    }
+    Sheet()->Board().Sleep(static_cast<unsigned>(device::kDividerSettleTime.count()));
+    for (const device::RegisterRead& read : device::DividerReadBackOrder()) {
+        if (!ReadInto(read)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CRegisterPage2::WriteVcoControl() {
+    return Send(device::VcoControlWrite(state_));
+}
+
+bool CRegisterPage2::ReadReadOnlyBlock() {
+    for (const device::RegisterRead& read : device::ReadOnlyBlockOrder(form_)) {
+        if (!ReadInto(read)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CRegisterPage2::ReadInto(const device::RegisterRead& read) {
+    std::uint16_t value = 0;
+    if (!Receive(read, value)) {
+        return false;
+    }
+    device::ApplyReadBack(state_, read.address, value);
+    ShowState();
+    return true;
+}
+
+void CRegisterPage2::ShowState() {
+    SetTextIfChanged(required_, state_.requiredMHz);
+    SetTextIfChanged(comparison_, state_.comparisonKHz);
+    SetTextIfChanged(reference_, state_.referenceMHz);
+    SetTextIfChanged(m_, state_.mText);
+    SetTextIfChanged(r_, state_.rText);
+    actual_->setText(Text(device::ActualFrequencyText(state_.actualMHz)));
+    error_->setText(Text(device::FrequencyErrorText(state_.errorHz)));
+    chargePump_->setChecked(state_.chargePumpEnabled);
+    pll_->setChecked(state_.pllEnabled);
+    SetTextIfChanged(ldSynth_, state_.ldSynth);
+    vco_->ShowValues(state_.vco);
+    for (const auto& [field, edit] : readOnly_) {
+        SetTextIfChanged(edit, state_.ReadOnlyText(field));
+    }
+}
+
+} // namespace lk
