@@ -18,11 +18,26 @@ std::uint32_t BigEndian(const std::uint8_t* bytes, std::size_t count) {
     return value;
 }
 
+bool EndsTheRun(HostMessage message) {
+    switch (message) {
+    case HostMessage::FOpenError:
+    case HostMessage::FStoreError:
+    case HostMessage::End:
+    case HostMessage::Error:
+    case HostMessage::ThreadError:
+    case HostMessage::MaxRxQueue:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 ScriptRun::ScriptRun(CLK3100Brd& board, ScriptHost& host)
     : board_(board), host_(host), reader_(board.Link()) {
     threadIdle_.Set();
+    notReading_.Set();
     hostHandled_.Set();
 }
 
@@ -38,6 +53,7 @@ void ScriptRun::Start(std::string workingDirectory) {
     assembler_.Reset();
     stopRequested_ = 0;
     threadIdle_.Reset();
+    notReading_.Reset();
     thread_ = std::thread(&ScriptRun::Run, this, std::move(workingDirectory));
 }
 
@@ -63,6 +79,7 @@ void ScriptRun::Run(std::string workingDirectory) {
             Receive(files);
         }
     } // the data files close here, each the way it was opened
+    notReading_.Set();
     threadIdle_.Set();
 }
 
@@ -98,6 +115,9 @@ bool ScriptRun::Stored(bool written) {
 
 void ScriptRun::PostAndWait(HostMessage message, std::uint8_t param, std::uint16_t value,
                             std::string text) {
+    if (EndsTheRun(message)) {
+        notReading_.Set();
+    }
     hostHandled_.Reset();
     host_.Post({message, param, value, std::move(text)});
     hostHandled_.Wait(-1);

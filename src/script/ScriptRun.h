@@ -69,6 +69,9 @@ public:
     void Acknowledge() { hostHandled_.Set(); }
     // Waits until the thread has ended and closed its files.
     void WaitIdle();
+    // Waits, at most timeoutMs, until the thread no longer reads the link: it has ended, or
+    // it waits for the window to take the request that ends the run.
+    bool WaitUntilNotReading(int timeoutMs) { return notReading_.Wait(timeoutMs); }
     bool Idle() { return threadIdle_.Wait(0); }
 
 private:
@@ -88,6 +91,7 @@ private:
     Event rxEvent_{false};
     Event hostHandled_{true};
     Event threadIdle_{true};
+    Event notReading_{true};
     std::atomic<int> stopRequested_{0};
     std::vector<std::uint16_t> blockValues_;
     std::uint8_t storeFileName_ = 0;

@@ -161,7 +161,10 @@ void ScriptSession::Abort() {
         controls_ = {false, true, false};
         return;
     }
+    // The board's end report must be in the run thread's hands before the trace query drains
+    // the receive queue, or the two would read the same bytes. Normally it comes at once.
     board_.Sleep(1000);
+    run_.WaitUntilNotReading(kLinkTimeoutMs);
     if (!board_.QueryTrace(held)) {
         view_.CommunicationFailure();
         return;

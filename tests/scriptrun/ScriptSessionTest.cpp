@@ -169,6 +169,19 @@ TEST_F(ScriptSessionTest, CancelAbortsAndTheBoardsEndReportsTheLine) {
     EXPECT_EQ(view.communicationFailures, 0);
 }
 
+TEST_F(ScriptSessionTest, AbortWaitsForTheEndReportBeforeTheTraceQuery) {
+    // No time passes in the waits: the trace query must still not race the run thread for
+    // the board's end report.
+    board.SetSleepFunction([](unsigned) {});
+    Scripted().replyToCode[kAbort] = {{0x7E, 0x0C, 0x01, 0x00, 0x01}};
+    Scripted().replyToCode[kQueryTrace] = {{0x7E, 0x16}};
+    view.answers = {false};
+    Run("  cls\n  dialog \"stop me\"\n  stop\n", {0x7E, 0x0A, 0, 0, 0});
+    Finish();
+    EXPECT_EQ(Lines().back(), "Script aborted at line 2");
+    EXPECT_EQ(view.communicationFailures, 0);
+}
+
 TEST_F(ScriptSessionTest, BadHexEntryAbortsTheRun) {
     Scripted().replyToCode[kAbort] = {{0x7E, 0x0C, 0x01, 0x00, 0x00}};
     Scripted().replyToCode[kQueryTrace] = {{0x7E, 0x16}}; // asked by Abort, then by the end
