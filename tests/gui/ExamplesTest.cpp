@@ -30,13 +30,7 @@ protected:
     QStringList Run(const char* name, const std::function<void(Scenario&)>& answer = {}) {
         QStringList rows;
         RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
-            auto page = std::make_shared<ScriptPageDriver>(sheet);
-            scenario.When(
-                "started", [] { return true; },
-                [&, page] {
-                    ShortenBoardWaits(sheet);
-                    ChooseAndRun(*page, FolderPath(QString::fromLatin1(name)));
-                });
+            const auto page = StartScript(sheet, scenario, FolderPath(QString::fromLatin1(name)));
             if (answer) {
                 answer(scenario);
             }

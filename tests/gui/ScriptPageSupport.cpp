@@ -167,4 +167,16 @@ void ScriptPageTest::ShortenBoardWaits(CLS3100Sheet& sheet) {
     });
 }
 
+std::shared_ptr<ScriptPageDriver>
+ScriptPageTest::StartScript(CLS3100Sheet& sheet, Scenario& scenario, const QString& path) {
+    auto page = std::make_shared<ScriptPageDriver>(sheet);
+    scenario.When(
+        "started", [] { return true; },
+        [this, &sheet, page, path] {
+            ShortenBoardWaits(sheet);
+            ChooseAndRun(*page, path);
+        });
+    return page;
+}
+
 } // namespace lk::test

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <memory>
 
 class QAbstractButton;
 class QMenu;
@@ -87,6 +88,9 @@ protected:
     void ChooseAndRun(const ScriptPageDriver& page, const QString& path);
     // Waits of the board object that would only slow the tests down are cut short.
     static void ShortenBoardWaits(CLS3100Sheet& sheet);
+    // A scenario's first step: with the board's waits shortened, picks the script and runs it.
+    std::shared_ptr<ScriptPageDriver> StartScript(CLS3100Sheet& sheet, Scenario& scenario,
+                                                  const QString& path);
 
     ScriptedFileDialogs files;
     AnsweringMessageBoxes answering;

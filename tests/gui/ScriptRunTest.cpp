@@ -32,13 +32,7 @@ protected:
         const QString path = WriteScript(QStringLiteral("test.pes"), source);
         QStringList rows;
         RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
-            auto page = std::make_shared<ScriptPageDriver>(sheet);
-            scenario.When(
-                "started", [] { return true; },
-                [&, page] {
-                    ShortenBoardWaits(sheet);
-                    ChooseAndRun(*page, path);
-                });
+            const auto page = StartScript(sheet, scenario, path);
             if (addSteps) {
                 addSteps(*page, scenario);
             }
@@ -280,13 +274,7 @@ TEST_F(ScriptRun, ARunStartedAfterAbortStopsTheOldThreadFirst) {
                                                                  "  delay 1\n"
                                                                  "  jmp loop\n");
     RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
-        auto page = std::make_shared<ScriptPageDriver>(sheet);
-        scenario.When(
-            "started", [] { return true; },
-            [&, page] {
-                ShortenBoardWaits(sheet);
-                ChooseAndRun(*page, path);
-            });
+        const auto page = StartScript(sheet, scenario, path);
         scenario.When(
             "ticking", [page] { return page->RowsEnd(QStringLiteral("tick")); },
             [page] {

@@ -29,13 +29,7 @@ protected:
     void View(const std::string& source, const std::function<void(CMTrace&)>& check) {
         const QString path = WriteScript(QStringLiteral("trace.pes"), source);
         RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
-            auto page = std::make_shared<ScriptPageDriver>(sheet);
-            scenario.When(
-                "started", [] { return true; },
-                [&, page] {
-                    ShortenBoardWaits(sheet);
-                    ChooseAndRun(*page, path);
-                });
+            const auto page = StartScript(sheet, scenario, path);
             scenario.When(
                 "finished", [page] { return page->Finished(); },
                 [page] { page->Click("seeTraceButton"); });
@@ -205,13 +199,7 @@ TEST_F(TraceViewer, AFileThatCannotBeCreatedIsReported) {
 TEST_F(TraceViewer, SeeTraceStaysOffWithoutATrace) {
     const QString plain = WriteScript(QStringLiteral("plain.pes"), "  write 1, *$11, 1\n  stop\n");
     RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
-        auto page = std::make_shared<ScriptPageDriver>(sheet);
-        scenario.When(
-            "started", [] { return true; },
-            [&, page] {
-                ShortenBoardWaits(sheet);
-                ChooseAndRun(*page, plain);
-            });
+        const auto page = StartScript(sheet, scenario, plain);
         scenario.When(
             "finished", [page] { return page->Finished(); },
             [page] {
