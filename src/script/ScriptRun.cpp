@@ -119,6 +119,11 @@ void ScriptRun::PostAndWait(HostMessage message, std::uint8_t param, std::uint16
         notReading_.Set();
     }
     hostHandled_.Reset();
+    // A stop that signalled the event just before this reset must not be lost: it set the
+    // request first, so it is seen here.
+    if (stopRequested_ != 0) {
+        return;
+    }
     host_.Post({message, param, value, std::move(text)});
     hostHandled_.Wait(-1);
 }
