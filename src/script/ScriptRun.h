@@ -72,7 +72,6 @@ public:
     // Waits, at most timeoutMs, until the thread no longer reads the link: it has ended, or
     // it waits for the window to take the request that ends the run.
     bool WaitUntilNotReading(int timeoutMs) { return notReading_.Wait(timeoutMs); }
-    bool Idle() { return threadIdle_.Wait(0); }
 
 private:
     void Run(std::string workingDirectory);
