@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <string>
 
 namespace lk::script {
@@ -11,6 +12,11 @@ namespace lk::script {
 class ResultsList {
 public:
     static constexpr std::size_t kMaxLines = 500;
+
+    // Told of every line as it is added; replacesLast when it is the last line with a joined
+    // output text appended. Faces that stream the results (the command line) follow it.
+    using LineObserver = std::function<void(const std::string& line, bool replacesLast)>;
+    void SetLineObserver(LineObserver observer) { observer_ = std::move(observer); }
 
     // A script output text: a trailing "\c" is removed and makes the next output join this line;
     // a text that follows such a line is joined to the last line.
@@ -32,7 +38,10 @@ public:
     const std::deque<std::string>& lines() const { return lines_; }
 
 private:
+    void Push(std::string text, bool replacesLast);
+
     std::deque<std::string> lines_;
+    LineObserver observer_;
     bool continueLine_ = false;
 };
 

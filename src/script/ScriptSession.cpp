@@ -272,6 +272,7 @@ void ScriptSession::Handle(const HostRequest& request) {
                              : FormatText("Script aborted at line %u",
                                           static_cast<unsigned>(CommandLine(request.value))));
         ReleaseTables();
+        view_.RunEnded(request.param == 0 ? RunEnd::Finished : RunEnd::Aborted);
         break;
     }
     case HostMessage::Error: {
@@ -280,12 +281,14 @@ void ScriptSession::Handle(const HostRequest& request) {
         const unsigned line = static_cast<unsigned>(CommandLine(request.value));
         const auto text = RunTimeErrorText(request.param, line, "");
         results_.AddLine(text ? *text : FormatText("\r\nError %u at line %u", request.param, line));
+        view_.RunEnded(RunEnd::RunTimeError);
         break;
     }
     case HostMessage::FOpenError:
         run_.WaitIdle();
         EndRun(false);
         results_.AddLine("Error: Unable to open file: " + FormatScriptText(request.param, 0));
+        view_.RunEnded(RunEnd::RunTimeError);
         break;
     case HostMessage::FStoreError:
         run_.WaitIdle();
@@ -296,10 +299,12 @@ void ScriptSession::Handle(const HostRequest& request) {
         }
         EndRun(false);
         results_.AddLine("Error: Unable to store data: " + FormatScriptText(request.param, 0));
+        view_.RunEnded(RunEnd::RunTimeError);
         break;
     case HostMessage::ThreadError:
         run_.WaitIdle();
         view_.CommunicationFailure();
+        view_.RunEnded(RunEnd::LinkFailed);
         return;
     case HostMessage::MaxRxQueue:
         run_.WaitIdle();
@@ -309,6 +314,7 @@ void ScriptSession::Handle(const HostRequest& request) {
         }
         EndRun(false);
         results_.AddLine("Error: Rx Queue is full");
+        view_.RunEnded(RunEnd::RunTimeError);
         break;
     }
     if (!IsOutput(request.message)) {

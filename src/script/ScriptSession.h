@@ -22,6 +22,14 @@ namespace lk::script {
 
 enum class YesNoAnswer { Yes, No, Abort };
 
+// How a run that started on the board came to its end.
+enum class RunEnd {
+    Finished,     // the script ran to its stop
+    Aborted,      // Abort, or a dialog answered with Cancel
+    RunTimeError, // the board reported an error, a data file failed, or the host fell behind
+    LinkFailed,   // the link failed while the run thread listened
+};
+
 // What the page shows and asks on behalf of a running script.
 class ScriptView {
 public:
@@ -40,6 +48,8 @@ public:
     virtual void Refresh() = 0;
     // The program is closing: an abort then only stops the board and waits for nothing.
     virtual bool Closing() const { return false; }
+    // The run is over and its data files are closed; called after its last results line.
+    virtual void RunEnded(RunEnd /*how*/) {}
 };
 
 // Which of the page's controls are usable.
@@ -76,6 +86,10 @@ public:
     static constexpr std::size_t kMaxPendingOutput = 8192;
 
     const ResultsList& results() const { return results_; }
+    // Follows every line the results list takes (user-interface thread).
+    void SetResultsObserver(ResultsList::LineObserver observer) {
+        results_.SetLineObserver(std::move(observer));
+    }
     const PageControls& controls() const { return controls_; }
 
 private:
