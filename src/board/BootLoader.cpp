@@ -39,13 +39,19 @@ constexpr const char* kAnswerBad = "Error - Unable to load the firmware...";
 
 void RunBootLoaderProbe(CLK3100Brd& board, const std::atomic<int>& stop,
                         const std::function<void(BootReport)>& report) {
+    RunBootLoaderProbe(
+        board, [&stop] { return stop.load() == 0; }, report);
+}
+
+void RunBootLoaderProbe(CLK3100Brd& board, const std::function<bool()>& keepProbing,
+                        const std::function<void(BootReport)>& report) {
     board.Sleep(100);
     board.DrainInput();
     ProbeAnswer answer = Probe(board);
     if (answer == ProbeAnswer::Silent) {
         report(BootReport::DisplayDialog);
         while (answer == ProbeAnswer::Silent) {
-            if (stop.load() != 0) {
+            if (!keepProbing()) {
                 return;
             }
             answer = Probe(board);
