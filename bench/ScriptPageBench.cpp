@@ -141,7 +141,6 @@ void BM_ScriptPagePrintLoop(benchmark::State& state) {
     state.counters["longest_gap_ms"] = static_cast<double>(measured.longestGapMs);
     state.counters["rx_queue_full"] = measured.queueFull ? 1 : 0;
     state.counters["seconds"] = measured.seconds;
-
 }
 BENCHMARK(BM_ScriptPagePrintLoop)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 

@@ -87,6 +87,10 @@ void Context::ApplyEnvironment() const {
     }
 }
 
+void Context::QueueWhenGiven(CLI::App& command, std::function<void()> work) {
+    command.callback([this, work = std::move(work)] { Queue(work); });
+}
+
 int Context::RunQueued() {
     for (const auto& work : work_) {
         work();

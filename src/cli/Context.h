@@ -54,6 +54,8 @@ public:
     void AddSharedOptions(CLI::App& app);
     // Work of a command, run after the whole command line has parsed, in the order given.
     void Queue(std::function<void()> work) { work_.push_back(std::move(work)); }
+    // Queues the work whenever the command appears on the command line.
+    void QueueWhenGiven(CLI::App& command, std::function<void()> work);
     // Runs the queued work; returns the status of the last command that set one.
     int RunQueued();
     // A command's outcome other than success, without ending the commands after it.

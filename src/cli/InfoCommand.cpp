@@ -78,7 +78,7 @@ void AddInfo(CLI::App& app, Context& context) {
     CLI::App* command = app.add_subcommand(
         "info", "Start the kit and report the board name, firmware version, buffer sizes, "
                 "memory card and the device variant found on each header");
-    command->callback([&context] { context.Queue([&context] { ShowInfo(context); }); });
+    context.QueueWhenGiven(*command, [&context] { ShowInfo(context); });
 }
 
 } // namespace

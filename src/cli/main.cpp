@@ -10,6 +10,8 @@
 int main(int argc, char** argv) {
     using namespace lk::cli;
     InstallInterruptHandler();
+    // Only the streams write: a script's output keeps up with the line through them.
+    std::ios::sync_with_stdio(false);
     Context context;
     CLI::App app{"The LS5520KT kit from the command line: board information, register access, "
                  "PLL dividers, script compile and run, the board's trace.",
@@ -37,7 +39,10 @@ int main(int argc, char** argv) {
         return context.RunQueued();
     } catch (const CommandFailure& failure) {
         std::cout.flush();
-        std::cerr << "lk3100: " << failure.what() << '\n';
+        // A failure whose messages are already out (compile errors) has no text of its own.
+        if (*failure.what() != '\0') {
+            std::cerr << "lk3100: " << failure.what() << '\n';
+        }
         return failure.ExitCode();
     }
 }

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -150,7 +151,11 @@ struct Kit::State : BoardOutput, BoardLink {
 };
 
 Kit::Kit(const Options& options) : state_(std::make_unique<State>(options)) {
-    state_->clock = std::thread([this] { state_->RunClock(); });
+    state_->clock = std::thread([this] {
+        // Named so that measurements can tell the model's threads from the host's.
+        pthread_setname_np(pthread_self(), "sim-line");
+        state_->RunClock();
+    });
 }
 
 Kit::~Kit() {
