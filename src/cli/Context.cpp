@@ -49,7 +49,7 @@ std::string ExitStatusHelp() {
            "  3  the kit could not be started, or a board command failed\n"
            "  4  the script was aborted (Ctrl+C, Cancel, or no answer left)\n"
            "  5  the script stopped with a run-time error\n"
-           "  6  a file could not be read or written\n";
+           "  6  a file could not be read or written, or the system refused a request\n";
 }
 
 Context::Context() = default;
@@ -139,7 +139,8 @@ void Context::CommunicationFailed() {
 }
 
 void Context::PrintJson(const nlohmann::json& document) {
-    std::cout << document.dump() << '\n';
+    // Board names and script texts are bytes, not always UTF-8: such bytes print as U+FFFD.
+    std::cout << document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
 bool Context::ProgressOnTerminal() {
@@ -149,7 +150,7 @@ bool Context::ProgressOnTerminal() {
 void AddHeaderOption(CLI::App& command, std::uint8_t& header) {
     command.add_option("--header", header, "the Q-WIRE header that carries the device")
         ->check(CLI::IsMember({1, 2}))
-        ->capture_default_str();
+        ->default_str("1"); // a byte would show as a character
 }
 
 } // namespace lk::cli

@@ -27,7 +27,7 @@ enum ExitCode : int {
     kExitLinkFailure = 3,  // the kit could not be started or stopped answering
     kExitAborted = 4,      // the script was aborted (Ctrl+C, Cancel, no answer left)
     kExitRunTimeError = 5, // the script stopped with a run-time error
-    kExitFileError = 6,    // a file could not be read or written
+    kExitFileError = 6,    // a file could not be read or written, or a system request failed
 };
 // The table of exit statuses for the help text.
 std::string ExitStatusHelp();

@@ -15,6 +15,12 @@ set(sections "[SUBCOMMANDS]\n")
 foreach(name IN LISTS names)
     string(STRIP "${name}" name)
     execute_process(COMMAND "${LK3100}" ${name} --help OUTPUT_VARIABLE text)
+    # The program's footer (chaining, exit status) stands once, in the overview.
+    string(FIND "${text}" "\nSubcommands run in the order" footer)
+    if(footer GREATER 0)
+        string(SUBSTRING "${text}" 0 ${footer} text)
+        string(APPEND text "\n")
+    endif()
     # Lines that roff would take for requests are escaped.
     string(REGEX REPLACE "\n([.'])" "\n\\\\&\\1" text "${text}")
     string(APPEND sections ".SS \"lk3100 ${name}\"\n.nf\n${text}.fi\n")
@@ -23,8 +29,8 @@ file(READ "${INCLUDE}" fixed)
 get_filename_component(folder "${OUTPUT}" DIRECTORY)
 file(WRITE "${folder}/lk3100-sections.h2m" "${sections}${fixed}")
 execute_process(
-    COMMAND "${HELP2MAN}" --no-info --section=1 --name=
-            "command line of the LS5520KT evaluation kit"
+    COMMAND "${HELP2MAN}" --no-info --section=1
+            "--name=command line of the LS5520KT evaluation kit"
             --include=${folder}/lk3100-sections.h2m --output=${OUTPUT} "${LK3100}"
     RESULT_VARIABLE failed)
 if(failed)

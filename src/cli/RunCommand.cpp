@@ -113,11 +113,8 @@ public:
         communicationFailed_ = true;
         end_ = script::RunEnd::LinkFailed;
     }
-    void Refresh() override {
-        if (terminalOut_) {
-            FlushOutput();
-        }
-    }
+    // Once a batch: a pipe or a file sees the output while the script runs.
+    void Refresh() override { std::cout.flush(); }
     void RunEnded(script::RunEnd how) override {
         if (!end_) {
             end_ = how;

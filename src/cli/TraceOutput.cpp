@@ -100,7 +100,7 @@ void WriteJson(std::ostream& out, const std::vector<TraceRecord>& records) {
                            {"data", e.data},
                            {"register", record.registerName}});
     }
-    out << entries.dump() << '\n';
+    out << entries.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
 } // namespace

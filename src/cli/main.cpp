@@ -5,6 +5,7 @@
 #include "cli/Interrupt.h"
 
 #include <CLI/CLI.hpp>
+#include <exception>
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -44,5 +45,9 @@ int main(int argc, char** argv) {
             std::cerr << "lk3100: " << failure.what() << '\n';
         }
         return failure.ExitCode();
+    } catch (const std::exception& error) {
+        std::cout.flush();
+        std::cerr << "lk3100: " << error.what() << '\n';
+        return kExitFileError;
     }
 }
