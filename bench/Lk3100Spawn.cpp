@@ -1,5 +1,6 @@
 #include "Lk3100Spawn.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
