@@ -12,7 +12,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QListWidget>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -93,10 +92,10 @@ Measured RunPrintLoop() {
             }
             return;
         }
-        // Only the last row: copying the whole list every poll would load the thread measured.
-        const QListWidget* results = page->findChild<QListWidget*>(QStringLiteral("resultsList"));
-        if (results->count() > 0) {
-            const QString last = results->item(results->count() - 1)->text();
+        // Only the last row, by reference: a copy every poll would load the thread measured.
+        const QStringList& rows = page->ResultRows();
+        if (!rows.isEmpty()) {
+            const QString& last = rows.back();
             if (last == QStringLiteral("Error: Rx Queue is full")) {
                 measured.queueFull = true;
             }
