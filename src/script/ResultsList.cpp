@@ -42,11 +42,14 @@ void ResultsList::Push(std::string text, bool replacesLast) {
 void ResultsList::MakeRoomForLine() {
     while (lines_.size() >= kMaxLines) {
         lines_.pop_front();
+        ++firstLineNumber_;
     }
 }
 
 void ResultsList::Clear() {
     lines_.clear();
+    firstLineNumber_ = 0;
+    ++clearCount_;
 }
 
 } // namespace lk::script
