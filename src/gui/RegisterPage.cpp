@@ -25,8 +25,10 @@ bool CRegisterPage::Send(const device::RegisterWrite& write) {
     const bool sent = SendRegisterWrite(board, write, header);
     if (!sent) {
         ShowFatalError(this, kCommunicationError);
+        return false;
     }
-    return sent;
+    Written(write.address);
+    return true;
 }
 
 bool CRegisterPage::Receive(const device::RegisterRead& read, std::uint16_t& value) {
