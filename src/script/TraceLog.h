@@ -41,7 +41,12 @@ std::string TraceAddressText(std::uint32_t address);
 
 enum class TraceSaveResult { Saved, FileFailed, LinkFailed };
 
-// Writes the header and every entry of the whole trace, reading it a page at a time.
+// The last line of a trace file whose reading broke off, with the first trace address missing.
+inline constexpr char kTraceIncomplete[] =
+    "INCOMPLETE: the trace could not be read from trace address 0x%05X on\n";
+
+// Writes the header and every entry of the whole trace, reading it a page at a time. When the
+// link fails part-way, the file ends with the entries read so far and kTraceIncomplete.
 TraceSaveResult SaveTrace(CLK3100Brd& board, const std::string& path, const std::tm& utcNow);
 
 } // namespace lk::script
