@@ -3,6 +3,7 @@
 #include "DataFileFixture.h"
 #include "StringTableLookup.h"
 #include "script/WaveFormat.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -68,12 +69,12 @@ TEST_P(StoreThenReadTest, ValuesComeBackInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, StoreThenReadTest,
-    testing::Values(RoundTripCase{"values.bin", 1, "Opened binary file, 7 words \n"},
-                    RoundTripCase{"values.txt", 1, "Opened text file, 7 data \n"},
-                    RoundTripCase{"values.wav", 1,
-                                  "Opened wav file, sample rate 8000 ,mono,  7 samples \n"},
-                    RoundTripCase{"values.wav", 2,
-                                  "Opened wav file, sample rate 8000 ,stereo,  7 samples \n"}));
+    testing::Values(
+        RoundTripCase{"values.bin", 1, "Opened binary file, 7 words \n"},
+        RoundTripCase{"values.txt", 1, "Opened text file, 7 data \n"},
+        RoundTripCase{"values.wav", 1, "Opened wav file, sample rate 8000 ,mono,  7 samples \n"},
+        RoundTripCase{"values.wav", 2, "Opened wav file, sample rate 8000 ,stereo,  7 samples \n"}),
+    ::lk::test::PrintedCaseName());
 
 TEST_F(DataFileTest, BinaryValuesAreBigEndianAndALastByteCounts) {
     DataFileService service = MakeService();
@@ -391,7 +392,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BlockCase{3000, 1, {{1, false}}},
                     BlockCase{2500, 0, {{1000, false}, {1000, false}, {500, true}}},
                     BlockCase{2000, 0, {{1000, false}, {1000, false}, {0, true}}},
-                    BlockCase{0, 5, {{0, true}}}));
+                    BlockCase{0, 5, {{0, true}}}),
+    ::lk::test::PrintedCaseName());
 
 TEST_F(DataFileTest, LaterRequestsContinueWhereTheLastEnded) {
     WriteBytes("in.bin", {0, 1, 0, 2, 0, 3});
