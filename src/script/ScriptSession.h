@@ -82,6 +82,9 @@ public:
     // when queued; every other request is acknowledged here first.
     void Handle(const HostRequest& request);
 
+    // How the data files of later runs reach the disk (tests put a full disk here).
+    void SetFileWrite(FileWrite write) { run_.SetFileWrite(std::move(write)); }
+
     // How many requests may wait for the window before the run thread is held back.
     static constexpr std::size_t kMaxPendingOutput = 8192;
 
@@ -102,6 +105,16 @@ private:
     void StopRun();
     // Carries out every queued request, then refreshes the view once.
     void HandlePending();
+    // While Abort waits for the board's end report: carries out the queued requests up to the
+    // first that ends the run (showing no dialog of the aborted script), so that a run thread
+    // waiting for this thread goes on. The rest stays queued.
+    void ServeRunWhileAborting();
+    // The run thread holds the board's end report, or waited out the link's time-out.
+    void WaitUntilRunStopsReading();
+    // The communication error, shown once however many requests run into the broken link.
+    void CommunicationFailure();
+    // After the run thread ended: a store file whose close lost values is the run's last line.
+    void ReportStoreLostAtEnd();
     void Resume(std::uint16_t answer);
     void AskForEntry(const HostRequest& request);
     // The run thread has ended: back to Ready with the trace button as given.
@@ -115,6 +128,8 @@ private:
     ResultsList results_;
     PageControls controls_;
     bool tablesHeld_ = false;
+    bool aborted_ = false; // this run's dialogs are no longer shown
+    bool communicationFailed_ = false;
     // Requests of a run thread that was stopped are dropped, not handled.
     std::atomic<unsigned> generation_{0};
     std::mutex pendingMutex_;

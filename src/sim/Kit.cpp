@@ -289,12 +289,20 @@ bool Kit::FirmwareRunning() const {
     return state_->board.FirmwareRunning();
 }
 
-void Kit::PressReset() {
-    std::unique_lock lock(state_->mutex);
-    state_->Settle(lock);
-    state_->resetAt.reset(); // a pending self-reset would undo what follows this press
-    state_->boardTime = Clock::now();
-    state_->board.PressReset();
+void Kit::PressReset(std::span<const std::uint8_t> lineNoise) {
+    {
+        std::unique_lock lock(state_->mutex);
+        state_->Settle(lock);
+        state_->resetAt.reset(); // a pending self-reset would undo what follows this press
+        state_->boardTime = Clock::now();
+        state_->board.PressReset();
+        if (!lineNoise.empty()) {
+            state_->Send(lineNoise);
+            state_->Settle(lock);
+        }
+    }
+    // The clock has new arrivals to deliver.
+    state_->changed.notify_all();
 }
 
 std::uint8_t Kit::QWireClockValue() const {
