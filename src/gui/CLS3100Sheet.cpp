@@ -87,6 +87,21 @@ QSize PreferredSize(const CLS3100Sheet& sheet) {
         .expandedTo(sheet.minimumSizeHint());
 }
 
+// Takes the Escape key before the sheet's dialog handling would close it.
+class KeepOpenOnEscape : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QPushButton* RowButton(const char* name, const QString& text, int width = kButtonWidth) {
     auto* button = new QPushButton(text);
     button->setObjectName(QString::fromLatin1(name));
@@ -217,8 +232,8 @@ void CLS3100Sheet::CreateOwnControls() {
     connect(clockSelector_, &QComboBox::activated, this, &CLS3100Sheet::OnClockSelected);
     connect(aboutButton_, &QPushButton::clicked, this, &CLS3100Sheet::OnAbout);
     // Escape does not end the program (a dialog's Escape would): Close and the window's close
-    // button do. The shortcut takes the key before the dialog sees it.
-    new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    // button do.
+    installEventFilter(new KeepOpenOnEscape(this));
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &CLS3100Sheet::OnAbout);
     // Pages and own row: a list or slider changes by the wheel only while it has focus.

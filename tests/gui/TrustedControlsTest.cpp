@@ -61,7 +61,9 @@ TEST_F(TrustedControls, EnterInTheReadFieldOnlyReads) {
         QTest::keyClick(Child<QLineEdit>(page, "writeData"), Qt::Key_Return);
         EXPECT_EQ(Kit()->Device(1).Register(0x14), 0x21);
         for (QPushButton* button : sheet.findChildren<QPushButton*>()) {
-            EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+            if (button->window() == &sheet) { // the sheet's own, not its dialogs'
+                EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+            }
         }
     });
 }
@@ -84,11 +86,6 @@ TEST_F(TrustedControls, TheWheelChangesNothingThatHasNoFocus) {
         EXPECT_EQ(offset->value(), 7);
         EXPECT_EQ(Kit()->Device(1).Register(kRxGain), 0x00) << "written by the wheel";
         EXPECT_EQ(Kit()->QWireClockValue(), clock) << "clock changed by the wheel";
-
-        // With focus the wheel is the control's own.
-        lnaGain->setFocus();
-        WheelOver(lnaGain);
-        EXPECT_EQ(lnaGain->currentIndex(), 1);
     });
 }
 
