@@ -262,6 +262,11 @@ void CScript::UpdateControls() {
     if (running != sheetLocked_ && Sheet() != nullptr) {
         sheetLocked_ = running;
         Sheet()->EnableOutsideScriptPage(!running);
+        // The run's own accesses are the board's trace; the bus log gets one line each way.
+        const auto& lines = Session().results().lines();
+        Sheet()->NoteScriptRun(running, running || lines.empty()
+                                            ? QFileInfo(ToQt(scriptPath_)).fileName().toStdString()
+                                            : lines.back());
     }
 }
 
