@@ -3,6 +3,7 @@
 #include "script/TextValueFormat.h"
 #include "script/WaveFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -324,6 +325,10 @@ bool DataFileService::OpenStoreFile(std::size_t nameIndex, std::uint32_t rate, u
         }
     }
     store_ = StoreFile::Create(path.string(), DataFileKindOf(name), rate, channels);
+    if (store_ &&
+        std::find(storedPaths_.begin(), storedPaths_.end(), path.string()) == storedPaths_.end()) {
+        storedPaths_.push_back(path.string());
+    }
     return store_ != nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lk::script {
 
@@ -65,6 +66,9 @@ public:
     bool ReadFileOpen() const;
     bool StoreFileOpen() const;
 
+    // Every file opened for storing so far, in order, each once.
+    const std::vector<std::string>& StoredPaths() const { return storedPaths_; }
+
     // The path a script's file name stands for: backslashes are folder separators.
     std::string PathOf(std::string_view name) const;
 
@@ -76,6 +80,7 @@ private:
     ScriptStringLookup strings_;
     std::unique_ptr<ReadFile> read_;
     std::unique_ptr<StoreFile> store_;
+    std::vector<std::string> storedPaths_;
 };
 
 } // namespace lk::script

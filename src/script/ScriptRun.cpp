@@ -51,10 +51,19 @@ void ScriptRun::Start(std::string workingDirectory) {
     Stop();
     reader_.Reset();
     assembler_.Reset();
+    {
+        const std::lock_guard lock(storedMutex_);
+        storedFiles_.clear();
+    }
     stopRequested_ = 0;
     threadIdle_.Reset();
     notReading_.Reset();
     thread_ = std::thread(&ScriptRun::Run, this, std::move(workingDirectory));
+}
+
+std::vector<std::string> ScriptRun::StoredFiles() const {
+    const std::lock_guard lock(storedMutex_);
+    return storedFiles_;
 }
 
 void ScriptRun::Stop() {
@@ -71,6 +80,7 @@ void ScriptRun::WaitIdle() {
 }
 
 void ScriptRun::Run(std::string workingDirectory) {
+    std::vector<std::string> stored;
     {
         DataFileService files(std::move(workingDirectory));
         if (board_.Link().SetRxEvent(kFtEventRxChar, rxEvent_.DriverHandle()) != kFtOk) {
@@ -78,7 +88,12 @@ void ScriptRun::Run(std::string workingDirectory) {
         } else {
             Receive(files);
         }
+        stored = files.StoredPaths();
     } // the data files close here, each the way it was opened
+    {
+        const std::lock_guard lock(storedMutex_);
+        storedFiles_ = std::move(stored);
+    }
     notReading_.Set();
     threadIdle_.Set();
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +73,8 @@ public:
     // Waits, at most timeoutMs, until the thread no longer reads the link: it has ended, or
     // it waits for the window to take the request that ends the run.
     bool WaitUntilNotReading(int timeoutMs) { return notReading_.Wait(timeoutMs); }
+    // The data files the last run opened for storing (known once its thread has ended).
+    std::vector<std::string> StoredFiles() const;
 
 private:
     void Run(std::string workingDirectory);
@@ -94,6 +97,8 @@ private:
     std::atomic<int> stopRequested_{0};
     std::vector<std::uint16_t> blockValues_;
     std::uint8_t storeFileName_ = 0;
+    mutable std::mutex storedMutex_;
+    std::vector<std::string> storedFiles_;
     std::thread thread_;
 };
 

@@ -76,6 +76,8 @@ public:
     static constexpr std::size_t kMaxPendingOutput = 8192;
 
     const ResultsList& results() const { return results_; }
+    // The data files the last run stored into.
+    std::vector<std::string> StoredFiles() const { return run_.StoredFiles(); }
     const PageControls& controls() const { return controls_; }
 
 private:

@@ -7,17 +7,22 @@
 
 namespace lk::script {
 
+TraceRow TraceRowOf(std::uint32_t address, const TraceEntry& e) {
+    return {FormatText("0x%05X", address),
+            FormatText("%010u", e.timestampUs),
+            e.isRead != 0 ? "Read" : "Write",
+            FormatText("%d", e.device),
+            FormatText("0x%02X", e.address),
+            FormatText("%d", e.bytesPerAccess),
+            FormatText("%d of %d", e.accessNumber, e.accessCount),
+            FormatText("0x%04X", e.data)};
+}
+
 std::vector<TraceRow> TracePageRows(std::uint32_t start, const std::vector<TraceEntry>& entries) {
     std::vector<TraceRow> rows;
     rows.reserve(entries.size() + 1);
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        const TraceEntry& e = entries[k];
-        rows.push_back({FormatText("0x%05X", static_cast<unsigned>(start + k)),
-                        FormatText("%010u", e.timestampUs), e.isRead != 0 ? "Read" : "Write",
-                        FormatText("%d", e.device), FormatText("0x%02X", e.address),
-                        FormatText("%d", e.bytesPerAccess),
-                        FormatText("%d of %d", e.accessNumber, e.accessCount),
-                        FormatText("0x%04X", e.data)});
+        rows.push_back(TraceRowOf(static_cast<std::uint32_t>(start + k), entries[k]));
     }
     if (entries.size() < kTracePage) {
         TraceRow noData;
@@ -55,6 +60,22 @@ std::uint32_t StepTraceAddress(std::uint32_t start, bool forward) {
 
 std::string TraceAddressText(std::uint32_t address) {
     return FormatText("%05X", address);
+}
+
+bool ReadWholeTrace(CLK3100Brd& board, std::vector<TraceEntry>& entries) {
+    entries.clear();
+    std::vector<TraceEntry> page;
+    for (std::uint32_t address = 0; address < kTraceSize; address += kTracePage) {
+        page.clear();
+        if (!board.ReadTrace(address, kTracePage, page)) {
+            return false;
+        }
+        entries.insert(entries.end(), page.begin(), page.end());
+        if (page.size() < kTracePage) {
+            break;
+        }
+    }
+    return true;
 }
 
 TraceSaveResult SaveTrace(CLK3100Brd& board, const std::string& path, const std::tm& utcNow) {

@@ -25,6 +25,9 @@ inline constexpr std::array<int, 8> kTraceColumnWidths = {85, 85, 75, 50, 50, 10
 
 using TraceRow = std::array<std::string, 8>;
 
+// The cells of one entry read from trace address `address`.
+TraceRow TraceRowOf(std::uint32_t address, const TraceEntry& e);
+
 // The rows of a page read from start: one per entry, then a "NO DATA" row when the board
 // had fewer than a page's worth.
 std::vector<TraceRow> TracePageRows(std::uint32_t start, const std::vector<TraceEntry>& entries);
@@ -38,6 +41,9 @@ std::uint32_t StepTraceAddress(std::uint32_t start, bool forward);
 
 // "%05X", as the start-address edit shows an address.
 std::string TraceAddressText(std::uint32_t address);
+
+// Every entry the board holds, newest first, read a page at a time; false when a read failed.
+bool ReadWholeTrace(CLK3100Brd& board, std::vector<TraceEntry>& entries);
 
 enum class TraceSaveResult { Saved, FileFailed, LinkFailed };
 
