@@ -7,6 +7,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/SheetRules.h"
 #include "gui/TraceTimeline.h"
+#include "gui/WorkWithProgress.h"
 #include "script/TraceLog.h"
 
 #include <QCloseEvent>
@@ -113,9 +114,18 @@ CMTrace::CMTrace(CLS3100Sheet& sheet, QWidget* parent)
 }
 
 void CMTrace::ShowPage(std::uint32_t start) {
-    list_->clear();
     std::vector<TraceEntry> entries;
-    if (!sheet_.Board().ReadTrace(start, script::kTracePage, entries)) {
+    bool read = false;
+    // The read runs off the GUI thread; a turn asked for while another read runs is ignored.
+    if (!RunWithProgress(this, QStringLiteral("Reading the trace..."), 1,
+                         [&](WorkProgress& progress) {
+                             read = sheet_.Board().ReadTrace(start, script::kTracePage, entries);
+                             progress.done = 1;
+                         })) {
+        return;
+    }
+    list_->clear();
+    if (!read) {
         ShowFatalError(this, QString::fromLatin1(kCommunicationError));
         return;
     }
@@ -164,8 +174,24 @@ void CMTrace::Save() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    switch (script::SaveTrace(sheet_.Board(), path.toStdString(), utc)) {
+    // A full trace is some 17 MB of text: written off the GUI thread, and it can be cancelled.
+    auto result = script::TraceSaveResult::Cancelled;
+    const bool ran =
+        RunWithProgress(this, QStringLiteral("Saving the trace..."),
+                        static_cast<int>(script::kTraceSize), [&](WorkProgress& progress) {
+                            result = script::SaveTrace(sheet_.Board(), path.toStdString(), utc,
+                                                       [&progress](std::uint32_t written) {
+                                                           progress.done =
+                                                               static_cast<int>(written);
+                                                           return !progress.cancelled;
+                                                       });
+                        });
+    if (!ran) {
+        return;
+    }
+    switch (result) {
     case script::TraceSaveResult::Saved:
+    case script::TraceSaveResult::Cancelled:
         break;
     case script::TraceSaveResult::FileFailed:
         ShowErrorMessage(this, QStringLiteral("Error - Unable to save results"));
@@ -195,22 +221,45 @@ void CMTrace::Export(bool vcd) {
     if (path.isEmpty()) {
         return;
     }
-    std::vector<TraceEntry> entries;
-    if (!script::ReadWholeTrace(sheet_.Board(), entries)) {
+    const std::uint8_t variant = sheet_.VariantCode();
+    auto read = script::TraceReadResult::Cancelled;
+    bool written = false;
+    // The whole trace is read and written off the GUI thread, like Save, and can be cancelled.
+    const bool ran = RunWithProgress(
+        this, QStringLiteral("Exporting the trace..."), static_cast<int>(script::kTraceSize),
+        [&](WorkProgress& progress) {
+            std::vector<TraceEntry> entries;
+            read = script::ReadWholeTrace(sheet_.Board(), entries,
+                                          [&progress](std::uint32_t entriesRead) {
+                                              progress.done = static_cast<int>(entriesRead);
+                                              return !progress.cancelled;
+                                          });
+            if (read != script::TraceReadResult::Read) {
+                return;
+            }
+            std::ofstream out(path.toStdString(), std::ios::binary | std::ios::trunc);
+            if (vcd) {
+                analysis::WriteTraceVcd(out, entries);
+            } else {
+                analysis::WriteTraceCsv(out, entries, [variant](std::uint8_t address) {
+                    return device::RegisterName(address, variant);
+                });
+            }
+            out.close();
+            written = static_cast<bool>(out);
+        });
+    if (!ran) {
+        return;
+    }
+    if (read == script::TraceReadResult::LinkFailed) {
         ShowFatalError(this, QString::fromLatin1(kCommunicationError));
         return;
     }
-    std::ofstream out(path.toStdString(), std::ios::binary | std::ios::trunc);
-    if (vcd) {
-        analysis::WriteTraceVcd(out, entries);
-    } else {
-        const std::uint8_t variant = sheet_.VariantCode();
-        analysis::WriteTraceCsv(out, entries, [variant](std::uint8_t address) {
-            return device::RegisterName(address, variant);
-        });
+    // A cancelled export has written nothing.
+    if (read == script::TraceReadResult::Cancelled) {
+        return;
     }
-    out.close();
-    if (!out) {
+    if (!written) {
         ShowErrorMessage(this, QStringLiteral("Error - Unable to save results"));
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gui/GuiCallQueue.h"
+#include "gui/ResultsModel.h"
 #include "gui/ScriptSettings.h"
 #include "gui/SheetPage.h"
 #include "script/RecentScripts.h"
@@ -17,7 +18,7 @@
 
 class QCheckBox;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QPushButton;
 
@@ -31,7 +32,7 @@ public:
 
     const script::RecentScripts& RecentList() const { return recent_; }
     // The rows the results list shows (it follows the session at most kSyncMs late).
-    QStringList ResultRows() const;
+    const QStringList& ResultRows() const;
 
     // Opens a data viewer window on the file.
     void Plot(const QString& path);
@@ -87,7 +88,8 @@ private:
     QPushButton* saveButton_;
     QPushButton* traceButton_;
     QPushButton* plotButton_;
-    QListWidget* results_;
+    ResultsModel rows_;
+    QListView* results_;
     QCheckBox* multiplexBox_;
 
     QElapsedTimer lastSync_;

@@ -62,23 +62,50 @@ std::string TraceAddressText(std::uint32_t address) {
     return FormatText("%05X", address);
 }
 
-bool ReadWholeTrace(CLK3100Brd& board, std::vector<TraceEntry>& entries) {
-    entries.clear();
-    std::vector<TraceEntry> page;
-    for (std::uint32_t address = 0; address < kTraceSize; address += kTracePage) {
-        page.clear();
-        if (!board.ReadTrace(address, kTracePage, page)) {
-            return false;
+namespace {
+
+enum class TraceWalk { Done, LinkFailed, Stopped };
+
+// Reads the trace a page at a time, newest first, until a short page or the end of the trace,
+// handing each page with its start address to visit; visit returning false stops the walk.
+template <class Visit> TraceWalk WalkTracePages(CLK3100Brd& board, Visit&& visit) {
+    std::vector<TraceEntry> entries;
+    std::uint32_t address = 0;
+    do {
+        entries.clear();
+        if (!board.ReadTrace(address, kTracePage, entries)) {
+            return TraceWalk::LinkFailed;
         }
-        entries.insert(entries.end(), page.begin(), page.end());
-        if (page.size() < kTracePage) {
-            break;
+        if (!visit(address, entries)) {
+            return TraceWalk::Stopped;
         }
-    }
-    return true;
+        address += kTracePage;
+        // A full trace ends with its last page; the board has nothing past it.
+    } while (entries.size() == kTracePage && address < kTraceSize);
+    return TraceWalk::Done;
 }
 
-TraceSaveResult SaveTrace(CLK3100Brd& board, const std::string& path, const std::tm& utcNow) {
+} // namespace
+
+TraceReadResult ReadWholeTrace(CLK3100Brd& board, std::vector<TraceEntry>& entries,
+                               const TraceSaveProgress& progress) {
+    entries.clear();
+    switch (WalkTracePages(board, [&](std::uint32_t, const std::vector<TraceEntry>& page) {
+        entries.insert(entries.end(), page.begin(), page.end());
+        return !progress || progress(static_cast<std::uint32_t>(entries.size()));
+    })) {
+    case TraceWalk::Done:
+        return TraceReadResult::Read;
+    case TraceWalk::LinkFailed:
+        return TraceReadResult::LinkFailed;
+    case TraceWalk::Stopped:
+        break;
+    }
+    return TraceReadResult::Cancelled;
+}
+
+TraceSaveResult SaveTrace(CLK3100Brd& board, const std::string& path, const std::tm& utcNow,
+                          const TraceSaveProgress& progress) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "w"),
                                                          std::fclose);
     if (!file) {
@@ -90,25 +117,28 @@ TraceSaveResult SaveTrace(CLK3100Brd& board, const std::string& path, const std:
     std::fprintf(out, "File created: %d/%d/%d - %02d:%02d:%02d\n\n", utcNow.tm_mday,
                  utcNow.tm_mon + 1, utcNow.tm_year + 1900, utcNow.tm_hour, utcNow.tm_min,
                  utcNow.tm_sec);
-    std::vector<TraceEntry> entries;
-    std::uint32_t address = 0;
-    do {
-        entries.clear();
-        if (!board.ReadTrace(address, kTracePage, entries)) {
-            return TraceSaveResult::LinkFailed;
-        }
-        for (std::size_t k = 0; k < entries.size(); ++k) {
-            const TraceEntry& e = entries[k];
-            std::fprintf(out,
-                         "Trace Address 0x%05X Timestamp %010u Device %1d Operation %5s Address "
-                         "0x%02X Bytes per Access %1d Access %3d of %3d Data 0x%04X\n",
-                         static_cast<unsigned>(address + k), e.timestampUs, e.device,
-                         e.isRead != 0 ? "Read" : "Write", e.address, e.bytesPerAccess,
-                         e.accessNumber, e.accessCount, e.data);
-        }
-        address += kTracePage;
-        // A full trace ends with its last page; the board has nothing past it.
-    } while (entries.size() == kTracePage && address < kTraceSize);
+    const TraceWalk walk =
+        WalkTracePages(board, [&](std::uint32_t address, const std::vector<TraceEntry>& entries) {
+            for (std::size_t k = 0; k < entries.size(); ++k) {
+                const TraceEntry& e = entries[k];
+                std::fprintf(out,
+                             "Trace Address 0x%05X Timestamp %010u Device %1d Operation %5s "
+                             "Address 0x%02X Bytes per Access %1d Access %3d of %3d Data "
+                             "0x%04X\n",
+                             static_cast<unsigned>(address + k), e.timestampUs, e.device,
+                             e.isRead != 0 ? "Read" : "Write", e.address, e.bytesPerAccess,
+                             e.accessNumber, e.accessCount, e.data);
+            }
+            return !progress || progress(address + static_cast<std::uint32_t>(entries.size()));
+        });
+    if (walk == TraceWalk::LinkFailed) {
+        return TraceSaveResult::LinkFailed;
+    }
+    if (walk == TraceWalk::Stopped) {
+        file.reset();
+        std::remove(path.c_str());
+        return TraceSaveResult::Cancelled;
+    }
     // A write error may show only when the buffer is flushed by the close.
     const bool written = std::ferror(out) == 0;
     return std::fclose(file.release()) == 0 && written ? TraceSaveResult::Saved
