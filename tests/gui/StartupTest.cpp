@@ -84,9 +84,9 @@ TEST_F(Startup, ReachesTheRunningStateWithThePagesOfTheFittedVariant) {
             const auto shown = sheet.ShownRegisterPages();
             EXPECT_EQ(static_cast<QWidget*>(shown[0]), tabs.widget(1));
             EXPECT_EQ(static_cast<QWidget*>(shown[1]), tabs.widget(2));
-            // The board runs at 5 MHz while the selector still shows 10 MHz.
+            // The board runs at 5 MHz, and the selector says so.
             EXPECT_EQ(Kit()->QWireClockValue(), 50);
-            EXPECT_EQ(Child<QComboBox>(&sheet, "clockSelector")->currentText(), "10MHz");
+            EXPECT_EQ(Child<QComboBox>(&sheet, "clockSelector")->currentText(), "5MHz");
             EXPECT_EQ(sheet.Options().selectorIndex, 5);
             EXPECT_EQ(sheet.CardPresent(), 0);
             EXPECT_EQ(sheet.PressResetPrompt(), nullptr);
