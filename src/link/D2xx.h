@@ -130,4 +130,7 @@ struct DriverTable {
 
 inline constexpr int kDriverEntryPointCount = 33;
 
+// The driver documentation's name of a status value ("FT_DEVICE_NOT_FOUND"), for messages.
+const char* FtStatusName(FtStatus status);
+
 } // namespace lk
