@@ -116,7 +116,7 @@ bool CLS3100Sheet::Initialise() {
     const bool loaded =
         driver_ != nullptr ? board_.Link().LoadDriver(*driver_) : board_.Link().LoadDriver();
     if (!loaded || !board_.Link().Open()) {
-        ShowFatalError(this, kOpenConnectionError);
+        ShowFatalError(this, kOpenConnectionError, TakeCauseDetails());
         return false;
     }
     setWindowIcon(AppIcon());

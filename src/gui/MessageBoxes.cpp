@@ -2,6 +2,9 @@
 
 #include "gui/ProgramEnd.h"
 #include "gui/SheetRules.h"
+#include "link/Diagnostics.h"
+
+#include <QStringList>
 
 namespace lk {
 
@@ -12,6 +15,9 @@ public:
     QMessageBox::StandardButton Show(const MessageRequest& request) override {
         QMessageBox box(request.icon, request.caption, request.text, request.buttons,
                         request.owner);
+        if (!request.details.isEmpty()) {
+            box.setDetailedText(request.details);
+        }
         return static_cast<QMessageBox::StandardButton>(box.exec());
     }
 };
@@ -36,9 +42,17 @@ void ShowErrorMessage(QWidget* owner, const QString& text) {
     ShowMessage({owner, QMessageBox::Critical, kErrorCaption, text, QMessageBox::Ok});
 }
 
-void ShowFatalError(QWidget* owner, const QString& text) {
-    ShowErrorMessage(owner, text);
+void ShowFatalError(QWidget* owner, const QString& text, const QString& details) {
+    ShowMessage({owner, QMessageBox::Critical, kErrorCaption, text, QMessageBox::Ok, details});
     RequestProgramEnd();
+}
+
+QString TakeCauseDetails() {
+    QStringList lines;
+    for (const std::string& cause : TakeCauses()) {
+        lines.append(QString::fromStdString(cause));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace lk

@@ -13,6 +13,8 @@ struct MessageRequest {
     QString caption;
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    // Shown behind the box's "Show Details..." button when not empty: why it happened.
+    QString details = {};
 };
 
 class MessageBoxes {
@@ -30,7 +32,9 @@ void SetMessageBoxes(MessageBoxes* boxes);
 QMessageBox::StandardButton ShowMessage(const MessageRequest& request);
 // Caption "Error" with the stop icon.
 void ShowErrorMessage(QWidget* owner, const QString& text);
-// The same, then the program ends.
-void ShowFatalError(QWidget* owner, const QString& text);
+// The same, then the program ends. Details, when given, say why (one cause a line).
+void ShowFatalError(QWidget* owner, const QString& text, const QString& details = {});
+// The causes the link and board layers reported since the last call, one a line.
+QString TakeCauseDetails();
 
 } // namespace lk

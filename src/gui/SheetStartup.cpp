@@ -51,7 +51,7 @@ void CLS3100Sheet::OnDisplayDialog() {
 }
 
 void CLS3100Sheet::OnBootThreadError() {
-    ShowFatalError(this, kOpenConnectionError);
+    ShowFatalError(this, kOpenConnectionError, TakeCauseDetails());
 }
 
 void CLS3100Sheet::OnLoaderReady() {
@@ -66,7 +66,7 @@ void CLS3100Sheet::OnLoaderReady() {
     board_.SetBoardName(board_.Link().ReadBoardName());
     SetSheetTitle(0);
     if (!booted) {
-        ShowFatalError(this, kOpenConnectionError);
+        ShowFatalError(this, kOpenConnectionError, TakeCauseDetails());
         return;
     }
     // An unreadable EEPROM has ended the program already; nothing more goes to the board.
@@ -74,7 +74,7 @@ void CLS3100Sheet::OnLoaderReady() {
         return;
     }
     if (!board_.Link().SetHighSpeed()) {
-        ShowFatalError(this, kOpenConnectionError);
+        ShowFatalError(this, kOpenConnectionError, TakeCauseDetails());
         return;
     }
     std::uint8_t header1Code = 0;

@@ -181,7 +181,12 @@ ReadResult CUSB::Read(std::uint8_t* block, std::uint32_t& received, std::uint32_
 
 bool CUSB::GetRxQueueLength(std::uint32_t& count) {
     FtDword queued = 0;
-    if (!driver_.FT_GetQueueStatus || driver_.FT_GetQueueStatus(handle_, &queued) != kFtOk) {
+    if (!driver_.FT_GetQueueStatus) {
+        return false;
+    }
+    const FtStatus status = driver_.FT_GetQueueStatus(handle_, &queued);
+    Trace("FT_GetQueueStatus", status);
+    if (status != kFtOk) {
         return false;
     }
     count = queued;
@@ -192,7 +197,9 @@ FtStatus CUSB::SetRxEvent(std::uint32_t mask, FtEventHandle* event) {
     if (!driver_.FT_SetEventNotification) {
         return kFtInvalidHandle;
     }
-    return driver_.FT_SetEventNotification(handle_, mask, event);
+    const FtStatus status = driver_.FT_SetEventNotification(handle_, mask, event);
+    Trace("FT_SetEventNotification", status);
+    return status;
 }
 
 std::uint8_t CUSB::GetUserAreaSize(std::uint32_t& size) {
@@ -201,6 +208,7 @@ std::uint8_t CUSB::GetUserAreaSize(std::uint32_t& size) {
         return static_cast<std::uint8_t>(kFtInvalidHandle);
     }
     const FtStatus status = driver_.FT_EE_UASize(handle_, &value);
+    Trace("FT_EE_UASize", status);
     size = value;
     return static_cast<std::uint8_t>(status);
 }
@@ -212,6 +220,7 @@ std::uint8_t CUSB::ReadUserArea(std::uint8_t* block, std::uint32_t count, std::u
     }
     const FtStatus status = driver_.FT_EE_UARead(handle_, block, count, &got);
     read = std::min<FtDword>(got, count);
+    Trace("FT_EE_UARead", status, block, read);
     return static_cast<std::uint8_t>(status);
 }
 
@@ -219,15 +228,18 @@ std::uint8_t CUSB::WriteUserArea(const std::uint8_t* block, std::uint32_t count)
     if (!driver_.FT_EE_UAWrite) {
         return static_cast<std::uint8_t>(kFtInvalidHandle);
     }
-    return static_cast<std::uint8_t>(
-        driver_.FT_EE_UAWrite(handle_, const_cast<std::uint8_t*>(block), count));
+    const FtStatus status = driver_.FT_EE_UAWrite(handle_, const_cast<std::uint8_t*>(block), count);
+    Trace("FT_EE_UAWrite", status, block, count);
+    return static_cast<std::uint8_t>(status);
 }
 
 std::uint8_t CUSB::ReadEepromData(FtProgramData& data) {
     if (!driver_.FT_EE_Read) {
         return static_cast<std::uint8_t>(kFtInvalidHandle);
     }
-    return static_cast<std::uint8_t>(driver_.FT_EE_Read(handle_, &data));
+    const FtStatus status = driver_.FT_EE_Read(handle_, &data);
+    Trace("FT_EE_Read", status);
+    return static_cast<std::uint8_t>(status);
 }
 
 std::string CUSB::ReadBoardName() {

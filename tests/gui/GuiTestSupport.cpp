@@ -98,6 +98,7 @@ void PrintTo(const RecordedMessage& message, std::ostream* out) {
 
 QMessageBox::StandardButton RecordingMessageBoxes::Show(const MessageRequest& request) {
     shown.push_back({request.icon, request.caption.toStdString(), request.text.toStdString()});
+    details.push_back(request.details.toStdString());
     return QMessageBox::Ok;
 }
 
@@ -255,6 +256,7 @@ void ProgramTest::RunRunningProgram(
 void ProgramTest::ExpectCommunicationFailureEndsProgram(
     std::vector<std::uint8_t> failingFrame, const std::function<void(CLS3100Sheet& sheet)>& act) {
     boxes.shown.clear();
+    boxes.details.clear();
     FaultyLink::Clear();
     CLS3100Sheet sheet(&FaultyLink::Table());
     Scenario scenario;

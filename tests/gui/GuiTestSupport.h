@@ -37,6 +37,7 @@ class RecordingMessageBoxes : public MessageBoxes {
 public:
     QMessageBox::StandardButton Show(const MessageRequest& request) override;
     std::vector<RecordedMessage> shown;
+    std::vector<std::string> details; // beside each message shown: its details text
 };
 
 // The simulated kit's link with faults that can be switched on: from the first write that

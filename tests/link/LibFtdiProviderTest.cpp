@@ -59,17 +59,10 @@ protected:
 };
 
 TEST_F(LibFtdiProvider, StartsTheKitAndExchangesRegisters) {
-    ASSERT_TRUE(board.Link().Open());
+    test::StartKitAndExchangeARegister(board, "FTDINAME");
     EXPECT_EQ(StandIn<int (*)()>("lk_standin_detach_mode_at_open")(),
               AUTO_DETACH_REATACH_SIO_MODULE);
     EXPECT_FALSE(KernelDriverAttached());
-    EXPECT_EQ(board.Link().ReadBoardName(), "FTDINAME");
-    ASSERT_TRUE(board.BootFirmware());
-    ASSERT_TRUE(board.Link().SetHighSpeed());
-    ASSERT_TRUE(board.WriteRegister8(0x11, 0x5A, 1));
-    std::uint8_t value = 0;
-    ASSERT_TRUE(board.ReadRegister8(0xE1, value, 1));
-    EXPECT_EQ(value, 0x5A);
     ASSERT_TRUE(board.Link().Close());
     EXPECT_TRUE(KernelDriverAttached()); // given back to the serial driver
 }

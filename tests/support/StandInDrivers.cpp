@@ -25,6 +25,17 @@ void SleepUntilBytesQueued(CLK3100Brd& board, unsigned ms) {
     }
 }
 
+void StartKitAndExchangeARegister(CLK3100Brd& board, const char* boardName) {
+    ASSERT_TRUE(board.Link().Open());
+    EXPECT_EQ(board.Link().ReadBoardName(), boardName);
+    ASSERT_TRUE(board.BootFirmware());
+    ASSERT_TRUE(board.Link().SetHighSpeed());
+    ASSERT_TRUE(board.WriteRegister8(0x11, 0x5A, 1));
+    std::uint8_t value = 0;
+    ASSERT_TRUE(board.ReadRegister8(0xE1, value, 1));
+    EXPECT_EQ(value, 0x5A);
+}
+
 DriverTable DriverNamed(std::string_view name) {
     DriverTable table;
     if (name == "libftdi") {

@@ -1,5 +1,6 @@
 // Driver tables for tests that run the same kit through different providers: "sim" (built in)
-// and "libftdi" (the provider over the stand-in libftdi, playing this program's simulated kit).
+// and "libftdi" (the provider over the stand-in libftdi, playing this program's simulated kit),
+// and the start-up every provider is tested with.
 #pragma once
 
 #include "link/D2xx.h"
@@ -21,6 +22,10 @@ DriverTable DriverNamed(std::string_view name);
 // The board's sleep seam for a provider whose reader thread hands bytes over a moment after
 // they arrive: a pause ends as soon as bytes are queued, at the latest after its length.
 void SleepUntilBytesQueued(CLK3100Brd& board, unsigned ms);
+
+// Opens the link, checks the board name, boots the firmware, goes to full speed and writes
+// and reads back a register: the start-up every provider must carry (gtest assertions).
+void StartKitAndExchangeARegister(CLK3100Brd& board, const char* boardName);
 
 // A function the stand-in libftdi exports for tests (lk_standin_...), or null.
 void* StandInLibFtdiFunction(const char* name);
