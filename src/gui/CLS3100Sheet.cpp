@@ -97,6 +97,10 @@ CLS3100Sheet::CLS3100Sheet(const DriverTable* driver)
 }
 
 CLS3100Sheet::~CLS3100Sheet() {
+    // Removing a page makes the tab widget report a new current page; by then this sheet and
+    // the page that goes are half destroyed, so nothing may reach OnTabChanged any more.
+    disconnect(tabs_, nullptr, this, nullptr);
+    activePage_ = nullptr;
     StopBootThread();
     // The script page's run thread uses the board: the page goes before the board does.
     delete script_;

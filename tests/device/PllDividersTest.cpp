@@ -2,6 +2,8 @@
 // dividers actually give.
 #include "device/PllDividers.h"
 
+#include "support/CaseNames.h"
+
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -18,6 +20,10 @@ struct CalculationCase {
     bool valid;
     std::int32_t m, r;
 };
+
+void PrintTo(const CalculationCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class PllCalculationTest : public testing::TestWithParam<CalculationCase> {};
 
@@ -56,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         CalculationCase{"huge required", "1e400", "12.5", "19.2", false, 0, 0},
         CalculationCase{"tiny comparison", "896", "1e-400", "19.2", false, 0, 0},
         CalculationCase{"comparison with units", "896", "12.5kHz", "19.2MHz", true, 71680, 1536},
-        CalculationCase{"exponent forms", "8.96e2", "1.25E1", "192e-1", true, 71680, 1536}));
+        CalculationCase{"exponent forms", "8.96e2", "1.25E1", "192e-1", true, 71680, 1536}),
+    ::lk::test::PrintedCaseName());
 
 TEST(PllCalculation, ActualFrequencyAndErrorBesideTheDividers) {
     const PllCalculation exact = CalculatePllDividers("896", "12.5", "19.2");
@@ -92,6 +99,10 @@ struct FrequencyTextCase {
     const char* error;  // as a frequency error in Hz
 };
 
+void PrintTo(const FrequencyTextCase& c, std::ostream* os) {
+    *os << (c.value ? c.actual : "none");
+}
+
 class FrequencyTextTest : public testing::TestWithParam<FrequencyTextCase> {};
 
 TEST_P(FrequencyTextTest, ShowsTheHertz) {
@@ -110,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FrequencyTextCase{0.4, "0.400000 MHz", "0 Hz"},
                     FrequencyTextCase{-0.6, "-0.600000 MHz", "-1 Hz"},
                     FrequencyTextCase{std::nullopt, "-", "-"},
-                    FrequencyTextCase{std::numeric_limits<double>::infinity(), "-", "-"}));
+                    FrequencyTextCase{std::numeric_limits<double>::infinity(), "-", "-"}),
+    ::lk::test::PrintedCaseName());
 
 TEST(PllCalculation, TextsOfTheCalculation) {
     const PllCalculation exact = CalculatePllDividers("896", "12.5", "19.2");
@@ -130,6 +142,10 @@ struct DividerWriteCase {
     bool pll, chargePump;
     std::array<std::uint8_t, 5> bytes; // $20..$24
 };
+
+void PrintTo(const DividerWriteCase& c, std::ostream* os) {
+    *os << "M " << c.m << " R " << c.r << (c.pll ? " PLL" : "") << (c.chargePump ? " CP" : "");
+}
 
 class DividerWritesTest : public testing::TestWithParam<DividerWriteCase> {};
 
@@ -151,14 +167,18 @@ INSTANTIATE_TEST_SUITE_P(
                     DividerWriteCase{71680, 1536, false, true, {0x00, 0x18, 0x21, 0x00, 0x06}},
                     DividerWriteCase{kMaxM, kMaxR, true, true, {0xFF, 0xFF, 0xA3, 0xFF, 0x7F}},
                     DividerWriteCase{0, 0, false, false, {0, 0, 0, 0, 0}},
-                    DividerWriteCase{
-                        0x12345, 0x1234, false, true, {0x45, 0x23, 0x21, 0x34, 0x12}}));
+                    DividerWriteCase{0x12345, 0x1234, false, true, {0x45, 0x23, 0x21, 0x34, 0x12}}),
+    ::lk::test::PrintedCaseName());
 
 struct DividerTextCase {
     std::string text;
     std::uint32_t max;
     std::optional<std::uint32_t> value;
 };
+
+void PrintTo(const DividerTextCase& c, std::ostream* os) {
+    *os << c.text << " max " << c.max;
+}
 
 class DividerFromTextTest : public testing::TestWithParam<DividerTextCase> {};
 
@@ -176,12 +196,17 @@ INSTANTIATE_TEST_SUITE_P(Texts, DividerFromTextTest,
                                          DividerTextCase{"32768", kMaxR, std::nullopt},
                                          DividerTextCase{"-1", kMaxR, std::nullopt},
                                          DividerTextCase{"", kMaxR, 0u},
-                                         DividerTextCase{"1e99", kMaxM, std::nullopt}));
+                                         DividerTextCase{"1e99", kMaxM, std::nullopt}),
+                         ::lk::test::PrintedCaseName());
 
 struct NumberCase {
     std::string text;
     double value;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << c.text;
+}
 
 class LeadingDecimalNumberTest : public testing::TestWithParam<NumberCase> {};
 
@@ -213,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"0.0000000001e-400", 0}, NumberCase{"0.001e400", kInf},
         NumberCase{"1e99999999999999999999", kInf}, NumberCase{"1e-99999999999999999999", 0},
         NumberCase{std::string(400, '9'), kInf}, NumberCase{"0." + std::string(400, '0') + "1", 0},
-        NumberCase{"0." + std::string(400, '0') + "1e800", kInf}));
+        NumberCase{"0." + std::string(400, '0') + "1e800", kInf}),
+    ::lk::test::PrintedCaseName());
 
 } // namespace
 } // namespace lk::device

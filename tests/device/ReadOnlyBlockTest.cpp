@@ -1,6 +1,8 @@
 // The read-only block: read orders and widths, labels, formats, and the divider read-back.
 #include "device/ReadOnlyBlock.h"
 
+#include "support/CaseNames.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -54,6 +56,10 @@ struct HexCase {
     std::string text;
 };
 
+void PrintTo(const HexCase& c, std::ostream* os) {
+    *os << std::hex << std::uppercase << c.value << " in " << std::dec << c.digits;
+}
+
 class HexTextTest : public testing::TestWithParam<HexCase> {};
 
 TEST_P(HexTextTest, UpperCaseWithLeadingZeros) {
@@ -66,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Values, HexTextTest,
                                          HexCase{0x611800, 6, "611800"}, HexCase{0x600, 4, "0600"},
                                          HexCase{0x1FF, 2, "FF"},
                                          HexCase{0xABCDEF12, 8, "ABCDEF12"}, HexCase{5, 0, "5"},
-                                         HexCase{0x123, -3, "3"}, HexCase{0x123, 99, "00000123"}));
+                                         HexCase{0x123, -3, "3"}, HexCase{0x123, 99, "00000123"}),
+                         ::lk::test::PrintedCaseName());
 
 TEST(LdSynthText, LOrBlank) {
     EXPECT_EQ(LdSynthText(true), "L");

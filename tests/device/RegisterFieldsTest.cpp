@@ -1,6 +1,8 @@
 // The generic field encodings and register composition, on small hand-made registers.
 #include "device/RegisterFields.h"
 
+#include "support/CaseNames.h"
+
 #include <array>
 #include <gtest/gtest.h>
 #include <string_view>
@@ -13,6 +15,10 @@ struct OffsetCodeCase {
     int width;
     std::uint32_t code;
 };
+
+void PrintTo(const OffsetCodeCase& c, std::ostream* os) {
+    *os << "position " << c.position << " width " << c.width;
+}
 
 class OffsetCodeTest : public testing::TestWithParam<OffsetCodeCase> {};
 
@@ -29,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, OffsetCodeTest,
                                          OffsetCodeCase{32, 6, 0x01}, OffsetCodeCase{62, 6, 0x1F},
                                          // Positions beyond the slider are held at its ends.
                                          OffsetCodeCase{-5, 4, 15}, OffsetCodeCase{99, 4, 7},
-                                         OffsetCodeCase{1000, 6, 0x1F}));
+                                         OffsetCodeCase{1000, 6, 0x1F}),
+                         ::lk::test::PrintedCaseName());
 
 TEST(OffsetCentre, IsTheSliderMiddle) {
     EXPECT_EQ(OffsetCentre(4), 7);
@@ -62,6 +69,10 @@ struct ComposeCase {
     std::uint16_t expected;
 };
 
+void PrintTo(const ComposeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ComposeTest : public testing::TestWithParam<ComposeCase> {};
 
 TEST_P(ComposeTest, PutsEachEncodedFieldInItsBits) {
@@ -81,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Out-of-range values are held within their controls.
                     ComposeCase{"check 7 is checked", {7, 1, 0, 8, 0, 0}, 0, 0x8080},
                     ComposeCase{"combo past its items", {0, 1, 9, 8, 0, 0}, 0, 0x1080},
-                    ComposeCase{"negative combo", {0, 1, -3, 8, 0, 0}, 0, 0x0080}));
+                    ComposeCase{"negative combo", {0, 1, -3, 8, 0, 0}, 0, 0x0080}),
+    ::lk::test::PrintedCaseName());
 
 TEST(ComposeRegister, MissingValuesCountAsPowerOn) {
     EXPECT_EQ(ComposeRegister(kRegister, {}, 0),

@@ -2,6 +2,8 @@
 // register values the bench knows, and the Write All orders.
 #include "device/RegisterTables.h"
 
+#include "support/CaseNames.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -48,6 +50,11 @@ struct PowerOnCase {
     int widthBits;
 };
 
+void PrintTo(const PowerOnCase& c, std::ostream* os) {
+    *os << (c.form == PageForm::Plus ? "Plus " : "Standard ") << std::hex << std::uppercase
+        << int(c.address);
+}
+
 class PowerOnTest : public testing::TestWithParam<PowerOnCase> {};
 
 TEST_P(PowerOnTest, ComposesTheDevicesPowerOnValue) {
@@ -76,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Registers, PowerOnTest,
                                          PowerOnCase{PageForm::Plus, 0x15, 0x00, 8},
                                          PowerOnCase{PageForm::Plus, 0x14, 0x00, 8},
                                          PowerOnCase{PageForm::Plus, 0x16, 0x00, 8},
-                                         PowerOnCase{PageForm::Standard, 0x25, 0x00, 8}));
+                                         PowerOnCase{PageForm::Standard, 0x25, 0x00, 8}),
+                         ::lk::test::PrintedCaseName());
 
 TEST(RegisterTables, EnableBoxesAreCheckedAtPowerOn) {
     for (const PageForm form : {PageForm::Standard, PageForm::Plus}) {
@@ -94,6 +102,10 @@ struct ValueCase {
     std::uint8_t variantCode;
     std::uint16_t expected;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class KnownValueTest : public testing::TestWithParam<ValueCase> {};
 
@@ -128,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"Rx Gain all", PageForm::Standard, 0x16, {3, 3, 1, 7}, 0, 0xFF},
         ValueCase{"Rx Gain mixed", PageForm::Plus, 0x16, {1, 2, 0, 5}, 4, 0x65},
         ValueCase{"VCO Control all", PageForm::Standard, 0x25, {1, 3, 1, 3, 1, 1}, 0, 0xFF},
-        ValueCase{"VCO Control TX /4", PageForm::Standard, 0x25, {0, 1, 0, 0, 0, 1}, 0, 0x21}));
+        ValueCase{"VCO Control TX /4", PageForm::Standard, 0x25, {0, 1, 0, 0, 0, 1}, 0, 0x21}),
+    ::lk::test::PrintedCaseName());
 
 struct TextCase {
     PageForm form;
@@ -137,6 +150,11 @@ struct TextCase {
     std::string button;
     std::vector<std::string> labels;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << (c.form == PageForm::Plus ? "Plus " : "Standard ") << std::hex << std::uppercase
+        << int(c.address);
+}
 
 class RegisterTextTest : public testing::TestWithParam<TextCase> {};
 
@@ -202,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "VCO Control Register($25)",
                  "Write VCO Ctrl Reg",
                  {"Filter Calibration Disable", "TX LO Div Ration", "LO Input", "VCO NR Amplifier",
-                  "VCO NR Amplifier", "VCO Buffer"}}));
+                  "VCO NR Amplifier", "VCO Buffer"}}),
+    ::lk::test::PrintedCaseName());
 
 std::vector<std::string> ItemsOf(const RegisterInfo& reg, std::size_t field) {
     return {reg.fields[field].items.begin(), reg.fields[field].items.end()};

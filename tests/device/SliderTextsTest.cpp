@@ -2,6 +2,8 @@
 // the step doubler and the intermodulation edit.
 #include "device/SliderTexts.h"
 
+#include "support/CaseNames.h"
+
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -16,6 +18,10 @@ struct OffsetTextCase {
     std::string text;
 };
 
+void PrintTo(const OffsetTextCase& c, std::ostream* os) {
+    *os << "position " << c.position << " width " << c.codeWidth << " doubler " << c.stepDoubler;
+}
+
 class OffsetTextTest : public testing::TestWithParam<OffsetTextCase> {};
 
 TEST_P(OffsetTextTest, ShowsMillivolts) {
@@ -29,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OffsetTextCase{8, 4, 1, "25"}, OffsetTextCase{14, 4, 1, "175"},
                     OffsetTextCase{0, 4, 2, "-350"}, OffsetTextCase{14, 4, 2, "350"},
                     OffsetTextCase{0, 6, 1, "-775"}, OffsetTextCase{31, 6, 1, "0"},
-                    OffsetTextCase{62, 6, 1, "775"}));
+                    OffsetTextCase{62, 6, 1, "775"}),
+    ::lk::test::PrintedCaseName());
 
 struct TypedOffsetCase {
     std::string text;
@@ -38,6 +45,10 @@ struct TypedOffsetCase {
     std::optional<int> position; // none: the slider stays
     std::optional<std::string> replacement;
 };
+
+void PrintTo(const TypedOffsetCase& c, std::ostream* os) {
+    *os << c.text << " width " << c.codeWidth << " doubler " << c.stepDoubler;
+}
 
 class TypedOffsetTest : public testing::TestWithParam<TypedOffsetCase> {};
 
@@ -73,13 +84,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Numbers as the edit takes them while typing: empty, a lone sign, a leading blank.
         TypedOffsetCase{"", 4, 1, 7, std::nullopt}, TypedOffsetCase{"-", 4, 1, 7, std::nullopt},
         TypedOffsetCase{" 50", 4, 1, 9, std::nullopt},
-        TypedOffsetCase{"007", 4, 1, 7, std::nullopt}));
+        TypedOffsetCase{"007", 4, 1, 7, std::nullopt}),
+    ::lk::test::PrintedCaseName());
 
 struct DoublerCase {
     std::string text;
     bool nowChecked;
     std::string expected;
 };
+
+void PrintTo(const DoublerCase& c, std::ostream* os) {
+    *os << c.text << (c.nowChecked ? " doubled" : " halved");
+}
 
 class StepDoublerTextTest : public testing::TestWithParam<DoublerCase> {};
 
@@ -97,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DoublerCase{"", true, "0"},
                     // The int range doubled does not wrap around.
                     DoublerCase{"2147483647", true, "4294967294"},
-                    DoublerCase{"-2147483648", false, "-1073741824"}));
+                    DoublerCase{"-2147483648", false, "-1073741824"}),
+    ::lk::test::PrintedCaseName());
 
 TEST(StepDoublerOf, TwoWhenChecked) {
     EXPECT_EQ(StepDoublerOf(true), 2);
@@ -130,6 +147,10 @@ struct IntermodulationCase {
     int position;
 };
 
+void PrintTo(const IntermodulationCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
 class IntermodulationTest : public testing::TestWithParam<IntermodulationCase> {};
 
 TEST_P(IntermodulationTest, MovesTheSlider) {
@@ -143,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, IntermodulationTest,
                                          IntermodulationCase{"63", 63},
                                          IntermodulationCase{"64", 63},
                                          IntermodulationCase{"99", 63},
-                                         IntermodulationCase{"-5", 0},
-                                         IntermodulationCase{"x", 0}));
+                                         IntermodulationCase{"-5", 0}, IntermodulationCase{"x", 0}),
+                         ::lk::test::PrintedCaseName());
 
 TEST(IntermodulationText, IsThePosition) {
     EXPECT_EQ(IntermodulationText(0), "0");
@@ -155,6 +176,10 @@ struct SignedDecimalCase {
     std::string text;
     bool number;
 };
+
+void PrintTo(const SignedDecimalCase& c, std::ostream* os) {
+    *os << c.text;
+}
 
 class SignedDecimalTest : public testing::TestWithParam<SignedDecimalCase> {};
 
@@ -169,12 +194,17 @@ INSTANTIATE_TEST_SUITE_P(
                     SignedDecimalCase{"-123", true}, SignedDecimalCase{" 123", true},
                     SignedDecimalCase{"+1", false}, SignedDecimalCase{"1-", false},
                     SignedDecimalCase{"1 ", false}, SignedDecimalCase{"- 1", false},
-                    SignedDecimalCase{"1.5", false}, SignedDecimalCase{"x", false}));
+                    SignedDecimalCase{"1.5", false}, SignedDecimalCase{"x", false}),
+    ::lk::test::PrintedCaseName());
 
 struct LeadingIntegerCase {
     std::string text;
     int value;
 };
+
+void PrintTo(const LeadingIntegerCase& c, std::ostream* os) {
+    *os << c.text;
+}
 
 class LeadingIntegerTest : public testing::TestWithParam<LeadingIntegerCase> {};
 
@@ -189,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LeadingIntegerCase{"+30", 30}, LeadingIntegerCase{"  -7 mV", -7},
                     LeadingIntegerCase{"-", 0}, LeadingIntegerCase{"1.9", 1},
                     LeadingIntegerCase{"99999999999999999999", 2147483647},
-                    LeadingIntegerCase{"-99999999999999999999", -2147483647 - 1}));
+                    LeadingIntegerCase{"-99999999999999999999", -2147483647 - 1}),
+    ::lk::test::PrintedCaseName());
 
 } // namespace
 } // namespace lk::device

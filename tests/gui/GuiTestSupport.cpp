@@ -15,8 +15,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 namespace lk::test {
 
@@ -226,6 +228,14 @@ int ProgramTest::IntroductionFlag() const {
 
 void ProgramTest::RunProgram(CLS3100Sheet& sheet, Scenario& scenario) {
     ClearProgramEndRequest();
+    // The board's waits give a real board time to reset and boot; the kit at pace=off answers
+    // at once. A millisecond keeps loops that wait for the reset button from spinning.
+    const char* kitOptions = std::getenv("LK3100_SIM");
+    if (kitOptions == nullptr || std::string(kitOptions).find("pace=line") == std::string::npos) {
+        sheet.Board().SetSleepFunction([](unsigned ms) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 1u)));
+        });
+    }
     scenario.Start();
     QTimer::singleShot(0, &sheet, [&sheet] {
         sheet.exec();

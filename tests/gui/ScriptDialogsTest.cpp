@@ -121,8 +121,7 @@ TEST_F(ScriptPictures, PageStatesDialogsAndTraceViewer) {
                 page->Click("runButton");
             });
         scenario.When(
-            "aborted",
-            [page] { return page->Rows().back().startsWith(QStringLiteral("Script aborted")); },
+            "aborted", [page] { return page->LastRowStartsWith(QStringLiteral("Script aborted")); },
             [&, page] {
                 Picture(&sheet, QStringLiteral("script-page-ready"));
                 page->Click("seeTraceButton");

@@ -90,6 +90,11 @@ bool ScriptPageDriver::RowsEnd(const QString& last) const {
     return !rows.isEmpty() && rows.back() == last;
 }
 
+bool ScriptPageDriver::LastRowStartsWith(const QString& prefix) const {
+    const QStringList rows = Rows();
+    return !rows.isEmpty() && rows.back().startsWith(prefix);
+}
+
 bool ScriptPageDriver::Finished(const QString& last) const {
     return Text("runButton") == QStringLiteral("Run") && RowsEnd(last);
 }

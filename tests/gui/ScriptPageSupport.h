@@ -55,6 +55,8 @@ public:
     QString Text(const char* name) const;
     QStringList Rows() const;
     bool RowsEnd(const QString& last) const;
+    // True when the list's last row begins with the prefix.
+    bool LastRowStartsWith(const QString& prefix) const;
     // The run has ended: Run reads "Run" again and the list ends with the given line.
     bool Finished(const QString& last = QStringLiteral("Script finished")) const;
     // Makes the script page the current tab.

@@ -140,6 +140,7 @@ TEST_F(ScriptRun, RunningLocksThePageAndTheSheetUntilAbort) {
                 });
         });
     // The loop's delay or its jump.
+    ASSERT_FALSE(rows.isEmpty());
     EXPECT_TRUE(rows.back() == QStringLiteral("Script aborted at line 1") ||
                 rows.back() == QStringLiteral("Script aborted at line 2"));
 }
@@ -201,6 +202,7 @@ TEST_F(ScriptRun, ClosingTheYesNoDialogAborts) {
                     QTest::keyClick(ModalDialog<CDialog_YesNo>(), Qt::Key_Escape);
                 });
             });
+    ASSERT_FALSE(rows.isEmpty());
     EXPECT_EQ(rows.back(), QStringLiteral("Script aborted at line 2"));
 }
 
@@ -290,7 +292,7 @@ TEST_F(ScriptRun, ARunStartedAfterAbortStopsTheOldThreadFirst) {
             });
         scenario.When("aborted", [page] {
             return page->Text("runButton") == QStringLiteral("Run") &&
-                   page->Rows().back().startsWith(QStringLiteral("Script aborted"));
+                   page->LastRowStartsWith(QStringLiteral("Script aborted"));
         });
     });
 }

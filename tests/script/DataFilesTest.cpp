@@ -3,6 +3,7 @@
 #include "DataFileFixture.h"
 #include "StringTableLookup.h"
 #include "script/WaveFormat.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -68,12 +69,12 @@ TEST_P(StoreThenReadTest, ValuesComeBackInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, StoreThenReadTest,
-    testing::Values(RoundTripCase{"values.bin", 1, "Opened binary file, 7 words \n"},
-                    RoundTripCase{"values.txt", 1, "Opened text file, 7 data \n"},
-                    RoundTripCase{"values.wav", 1,
-                                  "Opened wav file, sample rate 8000 ,mono,  7 samples \n"},
-                    RoundTripCase{"values.wav", 2,
-                                  "Opened wav file, sample rate 8000 ,stereo,  7 samples \n"}));
+    testing::Values(
+        RoundTripCase{"values.bin", 1, "Opened binary file, 7 words \n"},
+        RoundTripCase{"values.txt", 1, "Opened text file, 7 data \n"},
+        RoundTripCase{"values.wav", 1, "Opened wav file, sample rate 8000 ,mono,  7 samples \n"},
+        RoundTripCase{"values.wav", 2, "Opened wav file, sample rate 8000 ,stereo,  7 samples \n"}),
+    ::lk::test::PrintedCaseName());
 
 TEST_F(DataFileTest, BinaryValuesAreBigEndianAndALastByteCounts) {
     DataFileService service = MakeService();
@@ -130,8 +131,9 @@ TEST_F(DataFileTest, TextStoreFormatsEachValueAsAScriptLine) {
     service.StoreValue(AddString("\tend %s"), 1);
     service.StoreValue(999, 1);
     service.CloseFiles();
-    EXPECT_EQ(ReadText("out.txt"), "-2\nv=a,v=b,Error: Invalid type specifier in string '\tend %s'\n"
-                                   "Error: Attempt to reference non-existent string\n");
+    EXPECT_EQ(ReadText("out.txt"),
+              "-2\nv=a,v=b,Error: Invalid type specifier in string '\tend %s'\n"
+              "Error: Attempt to reference non-existent string\n");
 }
 
 TEST_F(DataFileTest, RequestsAndStoresWithoutAnOpenFileAreIgnored) {
@@ -376,7 +378,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BlockCase{3000, 1, {{1, false}}},
                     BlockCase{2500, 0, {{1000, false}, {1000, false}, {500, true}}},
                     BlockCase{2000, 0, {{1000, false}, {1000, false}, {0, true}}},
-                    BlockCase{0, 5, {{0, true}}}));
+                    BlockCase{0, 5, {{0, true}}}),
+    ::lk::test::PrintedCaseName());
 
 TEST_F(DataFileTest, LaterRequestsContinueWhereTheLastEnded) {
     WriteBytes("in.bin", {0, 1, 0, 2, 0, 3});

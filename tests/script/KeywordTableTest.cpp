@@ -2,6 +2,7 @@
 #include "opcodes/Conditions.h"
 #include "opcodes/Keywords.h"
 #include "opcodes/Opcodes.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -39,6 +40,10 @@ struct KeywordRow {
     std::uint32_t mask1, mask2, mask3;
 };
 
+void PrintTo(const KeywordRow& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class KeywordRowTest : public testing::TestWithParam<KeywordRow> {};
 
 TEST_P(KeywordRowTest, MatchesTheLanguage) {
@@ -64,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Samples, KeywordRowTest,
                                          KeywordRow{"bufwrite", 0x54, 2, 3, 0x003F, 0x003D, 0x803F},
                                          KeywordRow{"elseif", 0x1009, 2, 2, 0x003F, 0x003F, 0x0080},
                                          KeywordRow{"waituplink", 0x5D, 1, 1, 0x003F, 0, 0},
-                                         KeywordRow{"fclose", 0x62, 0, 0, 0, 0, 0}));
+                                         KeywordRow{"fclose", 0x62, 0, 0, 0, 0, 0}),
+                         ::lk::test::PrintedCaseName());
 
 TEST(FindKeyword, MatchesByPrefixIgnoringCaseInTableOrder) {
     const struct {

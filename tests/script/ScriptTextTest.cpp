@@ -4,6 +4,7 @@
 
 #include "StringTableLookup.h"
 #include "script/ScriptCompilerApi.h"
+#include "support/CaseNames.h"
 
 #include <filesystem>
 #include <fstream>
@@ -50,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"bits %0b", 0, "bits 0000000000000000"}, FormatCase{"%1b end", 0, "0 end"},
         FormatCase{"no conversion", 5, "no conversion"}, FormatCase{"a\tb %d\tc", 3, "a\tb 3\tc"},
         FormatCase{"a\tb", 3, "a b"}, FormatCase{"\t%q", 0, " 0.000000"},
-        FormatCase{"\t%b", 1, " 0000000000000001"}));
+        FormatCase{"\t%b", 1, " 0000000000000001"}),
+    ::lk::test::PrintedCaseName());
 
 INSTANTIATE_TEST_SUITE_P(InvalidTypes, FormatScriptStringTest,
                          testing::Values(FormatCase{"name %s", 1, InvalidType("name %s")},
@@ -59,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(InvalidTypes, FormatScriptStringTest,
                                          FormatCase{"ends %-08", 1, InvalidType("ends %-08")},
                                          FormatCase{"long %ld", 1, InvalidType("long %ld")},
                                          FormatCase{"tab\t%s", 1, InvalidType("tab\t%s")},
-                                         FormatCase{"50%% %s", 1, InvalidType("50%% %s")}));
+                                         FormatCase{"50%% %s", 1, InvalidType("50%% %s")}),
+                         ::lk::test::PrintedCaseName());
 
 // Strings that would make printf read a missing argument or write memory.
 INSTANTIATE_TEST_SUITE_P(
@@ -74,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"%.99999f", 1, InvalidType("%.99999f")},
                     FormatCase{"%65d", 1, InvalidType("%65d")},
                     FormatCase{"%#c", 65, InvalidType("%#c")},
-                    FormatCase{"%1$d", 1, InvalidType("%1$d")}));
+                    FormatCase{"%1$d", 1, InvalidType("%1$d")}),
+    ::lk::test::PrintedCaseName());
 
 TEST(FormatScriptStringTest, WidestAllowedFieldsStayWhole) {
     EXPECT_EQ(FormatScriptString("%64d", 1), std::string(63, ' ') + "1");
@@ -126,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"plain", 0xFFFF, "65535"}, FormatCase{"100%%", 3, "3"},
         FormatCase{"n %d", 1, InvalidType("n %d")}, FormatCase{"n %q", 1, InvalidType("n %q")},
         FormatCase{"n %s", 1, InvalidType("n %s")}, FormatCase{"n %", 1, InvalidType("n %")},
-        FormatCase{"n %99999x", 1, InvalidType("n %99999x")}));
+        FormatCase{"n %99999x", 1, InvalidType("n %99999x")}),
+    ::lk::test::PrintedCaseName());
 
 struct EntryCase {
     std::string typed;
@@ -164,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(Hexadecimal, ParseEntryValueTest,
                                          EntryCase{"$10000", Kind::AskAgain, 0,
                                                    kEntryOutOfRangeText},
                                          EntryCase{"$FFFFFFFFFFFFFFFFFFFFFFFF", Kind::AskAgain, 0,
-                                                   kEntryOutOfRangeText}));
+                                                   kEntryOutOfRangeText}),
+                         ::lk::test::PrintedCaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Decimal, ParseEntryValueTest,
@@ -185,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EntryCase{"1-2", Kind::AskAgain, 0, kEntryNotNumberText},
                     EntryCase{"12 34", Kind::AskAgain, 0, kEntryNotNumberText},
                     EntryCase{" $12", Kind::AskAgain, 0, kEntryNotNumberText},
-                    EntryCase{"0X12", Kind::AskAgain, 0, kEntryNotNumberText}));
+                    EntryCase{"0X12", Kind::AskAgain, 0, kEntryNotNumberText}),
+    ::lk::test::PrintedCaseName());
 
 // The default text of a "%b" prompt is read back when the user keeps it.
 INSTANTIATE_TEST_SUITE_P(
@@ -194,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EntryCase{"0b1111111111111111", Kind::Accepted, 0xFFFF, ""},
                     EntryCase{"0b10000000000000000", Kind::AskAgain, 0, kEntryOutOfRangeText},
                     EntryCase{"0b102", Kind::AskAgain, 0, kEntryNotNumberText},
-                    EntryCase{"0b", Kind::AskAgain, 0, kEntryNotNumberText}));
+                    EntryCase{"0b", Kind::AskAgain, 0, kEntryNotNumberText}),
+    ::lk::test::PrintedCaseName());
 
 TEST(ParseEntryValueTest, ReadsBackEveryDefaultText) {
     for (const char* prompt : {"%x", "%X", "%u", "%c", "%f", "%b", "%3b", "none"}) {
@@ -232,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{13, "\r\nError Static buffers allocation exceeds allowed size at line 12"},
         ErrorCase{19, "\r\nError Uplink buffer is smaller than requested space at line 12"},
         ErrorCase{20, "\r\nSerial framing error"}, ErrorCase{22, "\r\nSerial framing error"},
-        ErrorCase{23, std::nullopt}, ErrorCase{0xFFFFFFFFU, std::nullopt}));
+        ErrorCase{23, std::nullopt}, ErrorCase{0xFFFFFFFFU, std::nullopt}),
+    ::lk::test::PrintedCaseName());
 
 TEST(RunTimeErrorTextTest, EveryNumberedErrorNamesItsLine) {
     for (unsigned number = 1; number <= 19; ++number) {

@@ -1,6 +1,8 @@
 // The parse format of text data files: which formats are accepted, and what a line yields.
 #include "script/TextValueFormat.h"
 
+#include "support/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 namespace lk::script {
@@ -60,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"v=%d", "v=7", 7}, LineCase{"v=%d", "w=7", std::nullopt},
                     LineCase{"%*s %d", "gain 5", 5}, LineCase{"%*d,%d", "1,2", 2},
                     LineCase{"%d", "abc", std::nullopt},
-                    LineCase{"%d", "99999999999999999999999", 0xFFFF}));
+                    LineCase{"%d", "99999999999999999999999", 0xFFFF}),
+    ::lk::test::PrintedCaseName());
 
 } // namespace
 } // namespace lk::script

@@ -3,6 +3,7 @@
 #include "script/ScriptSession.h"
 
 #include "board/CLK3100Brd.h"
+#include "support/HangWatchdog.h"
 #include "support/ScriptUi.h"
 #include "support/ScriptedDriver.h"
 
@@ -36,7 +37,11 @@ protected:
         Scripted().acceptAnyWrite = true;
         fs::create_directories(folder);
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override {
+        fs::remove_all(folder);
+        // The session goes away next, whatever its run thread waits for.
+        teardown.Arm(std::chrono::seconds(10), "the session going away");
+    }
 
     // Writes the script and runs it; the board's messages come in reply to StartScript.
     void Run(const std::string& source, Bytes boardMessages, Bytes traceAnswer = {0x7E, 0x15}) {
@@ -70,6 +75,7 @@ protected:
         return frames;
     }
 
+    test::HangWatchdog teardown; // outlives every member below
     fs::path folder = fs::temp_directory_path() / ("lk-session-" + std::to_string(getpid()));
     CLK3100Brd board;
     test::UiQueue ui;
@@ -273,7 +279,9 @@ TEST_F(ScriptSessionTest, OutputIsTakenInBatchesAndAWindowFarBehindHoldsTheThrea
 
 TEST_F(ScriptSessionTest, ClosingWhileADialogWaitsEndsTheThread) {
     Run("  dialog \"wait\"\n  stop\n", {0x7E, 0x0A, 0, 0, 0});
-    // The request is queued but never handled: the session goes away first.
+    // The request is queued but never handled: the session goes away first, within the
+    // bound the teardown sets.
+    EXPECT_TRUE(session.controls().running);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "support/ScriptUi.h"
 #include "support/StandInDrivers.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -165,15 +166,21 @@ TEST_P(SimScript, RunTimeErrorNamesTheSourceLine) {
 }
 
 TEST_P(SimScript, AbortWhileRunning) {
-    Run("loop delay 10\n"
+    Run("loop disp \"tick\"\n"
+        "  delay 10\n"
         "  jmp loop\n");
     ASSERT_TRUE(session.controls().running);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(ui.RunUntil([&] {
+        const auto& lines = session.results().lines();
+        return !lines.empty() && lines.back() == "tick";
+    }));
     session.Abort();
     EXPECT_FALSE(session.controls().running); // the page is back at once
     Finish();
     const std::string last = Lines().back();
-    EXPECT_TRUE(last == "Script aborted at line 1" || last == "Script aborted at line 2") << last;
+    EXPECT_TRUE(last == "Script aborted at line 1" || last == "Script aborted at line 2" ||
+                last == "Script aborted at line 3")
+        << last;
 }
 
 TEST_P(SimScript, DataFilesReadAndStored) {
@@ -250,9 +257,14 @@ TEST_P(SimScript, BinaryAndWaveFilesRead) {
 TEST_P(SimScript, WaveFileFinishedAfterAnAbort) {
     Run("  fopenw \"abort.wav\", 8000, 2\n"
         "loop filew \"%d\", 7\n"
+        "  disp \"stored\"\n"
         "  delay 1\n"
         "  jmp loop\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Some values are stored before the abort.
+    ASSERT_TRUE(ui.RunUntil([&] {
+        const auto& lines = session.results().lines();
+        return std::count(lines.begin(), lines.end(), "stored") >= 5;
+    }));
     session.Abort();
     Finish();
     const std::string wav = FileBytes("abort.wav");

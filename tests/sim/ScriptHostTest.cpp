@@ -3,8 +3,10 @@
 #include "ScriptSupport.h"
 #include "sim/BoardSizes.h"
 #include "sim/TargetDevice.h"
+#include "support/HangWatchdog.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace lk::sim {
@@ -283,7 +285,10 @@ TEST_F(ScriptHost, KitGoesAwayWhileAScriptRuns) {
         Run(c.script);
         EXPECT_EQ(Take(c.firstBytes).size(), c.firstBytes);
         EXPECT_TRUE(kit_->ScriptRunning());
-        kit_.reset(); // joins the board thread: a hang here fails the test by its time-out
+        lk::test::HangWatchdog watchdog;
+        watchdog.Arm(std::chrono::seconds(10), std::string("the kit going away in: ") + c.script);
+        kit_.reset(); // joins the board thread
+        watchdog.Disarm();
     }
 }
 

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds everything but the benchmarks with AddressSanitizer and UBSan into build-sanitize/
+# (or $LK_SANITIZE_BUILD_DIR) and runs the whole suite there. Any report fails its test.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${LK_SANITIZE_BUILD_DIR:-$top/build-sanitize}
+LK_BUILD_DIR="$build" "$top/scripts/build.sh" -DLK_SANITIZE=ON -DLK_BUILD_BENCH=OFF "$@"
+export ASAN_OPTIONS="strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
+export QT_QPA_PLATFORM=offscreen
+cd "$build"
+ctest --output-on-failure -j "$(nproc)"
