@@ -52,6 +52,7 @@ namespace {
     X(ftdi_write_eeprom)
 
 struct LibFtdi {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a declarator name cannot be parenthesised
 #define LK_LIBFTDI_MEMBER(name) decltype(&::name) name = nullptr;
     LK_LIBFTDI_FUNCTIONS(LK_LIBFTDI_MEMBER)
 #undef LK_LIBFTDI_MEMBER
