@@ -61,27 +61,38 @@ bool CLK3100Brd::Acknowledged(const std::uint8_t* request, std::uint32_t count) 
 
 bool CLK3100Brd::WriteRegister8(std::uint8_t address, std::uint8_t data, std::uint8_t header) {
     const std::uint8_t request[] = {kFrameStart, kWriteRegister8, address, data, header};
-    return Acknowledged(request, sizeof request);
+    const bool done = Acknowledged(request, sizeof request);
+    ReportAccess({header, true, address, data, 8, done});
+    return done;
 }
 
 bool CLK3100Brd::WriteRegister16(std::uint8_t address, std::uint16_t data, std::uint8_t header) {
     const std::uint8_t request[] = {kFrameStart, kWriteRegister16, address,
                                     High(data),  Low(data),        header};
-    return Acknowledged(request, sizeof request);
+    const bool done = Acknowledged(request, sizeof request);
+    ReportAccess({header, true, address, data, 16, done});
+    return done;
 }
 
 bool CLK3100Brd::ReadRegister8(std::uint8_t address, std::uint8_t& data, std::uint8_t header) {
     const std::uint8_t request[] = {kFrameStart, kReadRegister8, address, header};
     std::uint8_t value = 0;
-    if (!SendRequest(request, sizeof request) || !ExpectByte(kFrameStart) ||
-        !ExpectByte(kReplyRegister8) || !ReceiveByte(value)) {
-        return false;
+    const bool done = SendRequest(request, sizeof request) && ExpectByte(kFrameStart) &&
+                      ExpectByte(kReplyRegister8) && ReceiveByte(value);
+    if (done) {
+        data = value;
     }
-    data = value;
-    return true;
+    ReportAccess({header, false, address, value, 8, done});
+    return done;
 }
 
 bool CLK3100Brd::ReadRegister16(std::uint8_t address, std::uint16_t& data, std::uint8_t header) {
+    const bool done = ReceiveRegister16(address, data, header);
+    ReportAccess({header, false, address, data, 16, done});
+    return done;
+}
+
+bool CLK3100Brd::ReceiveRegister16(std::uint8_t address, std::uint16_t& data, std::uint8_t header) {
     const std::uint8_t request[] = {kFrameStart, kReadRegister16, address, header};
     if (!SendRequest(request, sizeof request) || !ExpectByte(kFrameStart) ||
         !ExpectByte(kReplyRegister16)) {
@@ -99,6 +110,12 @@ bool CLK3100Brd::ReadRegister16(std::uint8_t address, std::uint16_t& data, std::
     }
     data = static_cast<std::uint16_t>(data | byte);
     return true;
+}
+
+void CLK3100Brd::ReportAccess(const RegisterAccess& access) const {
+    if (accessObserver_) {
+        accessObserver_(access);
+    }
 }
 
 bool CLK3100Brd::GetBoardInfo(BoardInfo& info) {

@@ -95,9 +95,21 @@ inline constexpr std::size_t kFileDataBlock = 1000;
 inline constexpr char kFirmwareFileName[] = "LF310026.bin";
 inline constexpr char kFirmwareVariable[] = "LK3100_FIRMWARE";
 
+// One register access as the bus log records it.
+struct RegisterAccess {
+    std::uint8_t header = 1;
+    bool write = false;
+    std::uint8_t address = 0;
+    std::uint16_t value = 0; // written, or read back (0 when the read failed)
+    int widthBits = 8;
+    bool succeeded = false;
+};
+
 class CLK3100Brd {
 public:
     using SleepFunction = std::function<void(unsigned milliseconds)>;
+    // Told of every register access, on the thread that made it.
+    using AccessObserver = std::function<void(const RegisterAccess&)>;
 
     CLK3100Brd();
     virtual ~CLK3100Brd() = default;
@@ -114,6 +126,8 @@ public:
     // The waits of the boot and reset sequences; tests replace it.
     void SetSleepFunction(SleepFunction sleep) { sleep_ = std::move(sleep); }
     void Sleep(unsigned milliseconds) const { sleep_(milliseconds); }
+    // Set before any thread uses the board.
+    void SetAccessObserver(AccessObserver observer) { accessObserver_ = std::move(observer); }
 
     bool WriteRegister8(std::uint8_t address, std::uint8_t data, std::uint8_t header);
     bool WriteRegister16(std::uint8_t address, std::uint16_t data, std::uint8_t header);
@@ -171,6 +185,8 @@ protected:
 
 private:
     void AdvanceProgress();
+    bool ReceiveRegister16(std::uint8_t address, std::uint16_t& data, std::uint8_t header);
+    void ReportAccess(const RegisterAccess& access) const;
 
     CUSB link_;
     std::string boardName_;
@@ -178,6 +194,7 @@ private:
     BootProgress* progress_ = nullptr;
     int progressPosition_ = 0;
     SleepFunction sleep_;
+    AccessObserver accessObserver_;
 };
 
 } // namespace lk

@@ -110,6 +110,11 @@ CKelPage01::CKelPage01(QWidget* parent)
     connect(hardwareReset, &QPushButton::clicked, this, &CKelPage01::OnHardwareReset);
 }
 
+void CKelPage01::SelectHeader(std::uint8_t header) {
+    (header == 2 ? header2_ : header1_)->setChecked(true);
+    Sheet()->SetSelectedHeader(header == 2 ? 2 : 1);
+}
+
 std::uint8_t CKelPage01::HeaderFromRadios() const {
     return header1_->isChecked() ? 1 : 2;
 }

@@ -17,6 +17,9 @@ public:
     // Nothing sets it: the register pages are the ones that write on change.
     int autoWrite = 0;
 
+    // Loaded settings choose the header the pages talk to.
+    void SelectHeader(std::uint8_t header);
+
 private:
     void OnWrite();
     void OnRead();

@@ -11,6 +11,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ProgramEnd.h"
 #include "gui/RegisterPages.h"
+#include "gui/SettingsCommands.h"
 #include "gui/SheetRules.h"
 
 #include <QApplication>
@@ -90,6 +91,11 @@ CLS3100Sheet::CLS3100Sheet(const DriverTable* driver)
     layout->addWidget(tabs_);
     connect(tabs_, &QTabWidget::currentChanged, this, &CLS3100Sheet::OnTabChanged);
     AddPage(page01_);
+    board_.SetAccessObserver([this](const RegisterAccess& access) {
+        busLog_.AddAccess(access.write ? settings::BusEvent::Write : settings::BusEvent::Read,
+                          access.header, access.address, access.value, access.widthBits,
+                          access.succeeded);
+    });
     board_.SetNotifier(&notifier_);
     board_.SetBootProgress(progress_.get());
     // Disabled until the board has booted.
@@ -159,6 +165,9 @@ void CLS3100Sheet::CreateOwnControls() {
     clockSelector_->lineEdit()->installEventFilter(new SwallowReturn(clockSelector_));
     clockLabel_ = new QLabel(QStringLiteral("Q-WIRE Freq"));
     clockLabel_->setObjectName(QStringLiteral("clockLabel"));
+    settingsCommands_ = std::make_unique<SettingsCommands>(*this);
+    settingsButton_ = RowButton("settingsButton", QStringLiteral("&Settings"));
+    settingsButton_->setMenu(settingsCommands_->Menu());
     // Stands in for the system menu's About entry, which X11 and Wayland do not offer.
     aboutButton_ = RowButton("aboutButton", QStringLiteral("About..."));
 
@@ -171,7 +180,7 @@ void CLS3100Sheet::CreateOwnControls() {
     row->addStretch();
     row->addWidget(clockLabel_);
     row->addWidget(clockSelector_);
-    row->addSpacing(kButtonWidth);
+    row->addWidget(settingsButton_);
     row->addWidget(aboutButton_);
     row->addWidget(optionsButton_);
     row->addWidget(closeButton_);
@@ -183,6 +192,7 @@ void CLS3100Sheet::CreateOwnControls() {
     connect(autoWriteBox_, &QCheckBox::clicked, this, &CLS3100Sheet::OnAutoWrite);
     connect(clockSelector_, &QComboBox::activated, this, &CLS3100Sheet::OnClockSelected);
     connect(aboutButton_, &QPushButton::clicked, this, &CLS3100Sheet::OnAbout);
+    settingsCommands_->AddShortcuts(settingsButton_);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &CLS3100Sheet::OnAbout);
 }
@@ -259,6 +269,7 @@ void CLS3100Sheet::EnableOutsideScriptPage(bool enabled) {
         optionsButton_->setEnabled(enabled);
         clockSelector_->setEnabled(enabled);
         aboutButton_->setEnabled(enabled);
+        settingsButton_->setEnabled(enabled);
     }
 }
 
@@ -277,6 +288,40 @@ void CLS3100Sheet::OnTabChanged(int index) {
 }
 
 void CLS3100Sheet::OnWriteAll() {
+    WriteAll();
+}
+
+bool CLS3100Sheet::AutoWriteOn() const {
+    return autoWriteBox_ != nullptr && autoWriteBox_->isChecked();
+}
+
+settings::RegisterSettings CLS3100Sheet::PageSettings() const {
+    settings::RegisterSettings pages;
+    pages.variantCode = variantCode_;
+    pages.header = selectedHeader_;
+    const int clock = clockSelector_ != nullptr ? clockSelector_->currentIndex() : -1;
+    if (clock >= 0 && clock < static_cast<int>(kQWireClocks.size())) {
+        pages.qwireClock = kQWireClocks[static_cast<std::size_t>(clock)].sheetText;
+    }
+    const auto shown = ShownRegisterPages();
+    pages.page1 = static_cast<const CRegisterPage1*>(shown[0])->State();
+    pages.page2 = static_cast<const CRegisterPage2*>(shown[1])->State();
+    return pages;
+}
+
+void CLS3100Sheet::TakePageSettings(const settings::RegisterSettings& loaded) {
+    const auto shown = ShownRegisterPages();
+    static_cast<CRegisterPage1*>(shown[0])->TakeState(loaded.page1);
+    static_cast<CRegisterPage2*>(shown[1])->TakeInputs(loaded.page2);
+    page01_->SelectHeader(loaded.header);
+}
+
+void CLS3100Sheet::NoteScriptRun(bool started, const std::string& note) {
+    busLog_.AddScriptLine(started ? settings::BusEvent::ScriptStart : settings::BusEvent::ScriptEnd,
+                          note);
+}
+
+void CLS3100Sheet::WriteAll() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (CRegisterPage* page : ShownRegisterPages()) {
         page->WriteAllRegisters();

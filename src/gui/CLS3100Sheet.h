@@ -4,6 +4,8 @@
 
 #include "board/CLK3100Brd.h"
 #include "gui/GuiNotifier.h"
+#include "settings/BusLog.h"
+#include "settings/RegisterSettings.h"
 
 #include <QDialog>
 #include <array>
@@ -33,6 +35,7 @@ class CPressReset;
 class CRegisterPage;
 class CScript;
 class CSheetPage;
+class SettingsCommands;
 
 class CLS3100Sheet : public QDialog {
     Q_OBJECT
@@ -55,6 +58,18 @@ public:
     // Sets the board's clock to the table entry and shows it in the selector; on failure the
     // communication error ends the program.
     void SelectQWireClock(int index);
+    // Write All: both shown register pages, in their order.
+    void WriteAll();
+    bool AutoWriteOn() const;
+    // The shown register pages, the selected header and the clock, as a settings file holds them.
+    settings::RegisterSettings PageSettings() const;
+    // Loaded settings (fitted to the variant) into the shown pages and the header choice;
+    // nothing is written.
+    void TakePageSettings(const settings::RegisterSettings& loaded);
+    settings::BusLog& BusLog() { return busLog_; }
+    // The script page's run started or ended: one bus log line each.
+    void NoteScriptRun(bool started, const std::string& note);
+    SettingsCommands& Settings() { return *settingsCommands_; }
     // Register pages show Write All and Auto Write while they are active.
     void ShowRegisterCommands(bool shown);
     // After a device reset: every register page, shown or not, back to power-on values.
@@ -107,6 +122,8 @@ private:
     void OnAbout();
     void AddPage(CSheetPage* page);
 
+    // Before the board: the board reports every register access to it.
+    settings::BusLog busLog_;
     CLK3100Brd board_;
     GuiNotifier notifier_;
     const DriverTable* driver_;
@@ -126,10 +143,12 @@ private:
     CScript* script_ = nullptr;
     std::unique_ptr<COptions> options_;
     std::unique_ptr<CPressReset> pressReset_;
+    std::unique_ptr<SettingsCommands> settingsCommands_;
 
     QPushButton* closeButton_ = nullptr;
     QPushButton* optionsButton_ = nullptr;
     QPushButton* aboutButton_ = nullptr;
+    QPushButton* settingsButton_ = nullptr;
     QPushButton* writeAllButton_ = nullptr;
     QCheckBox* autoWriteBox_ = nullptr;
     QComboBox* clockSelector_ = nullptr;

@@ -4,6 +4,7 @@
 #include "gui/FileDialogs.h"
 #include "gui/MessageBoxes.h"
 #include "gui/SheetRules.h"
+#include "gui/WorkWithProgress.h"
 #include "script/TraceLog.h"
 
 #include <QCloseEvent>
@@ -92,9 +93,18 @@ CMTrace::CMTrace(CLS3100Sheet& sheet, QWidget* parent)
 }
 
 void CMTrace::ShowPage(std::uint32_t start) {
-    list_->clear();
     std::vector<TraceEntry> entries;
-    if (!sheet_.Board().ReadTrace(start, script::kTracePage, entries)) {
+    bool read = false;
+    // The read runs off the GUI thread; a turn asked for while another read runs is ignored.
+    if (!RunWithProgress(this, QStringLiteral("Reading the trace..."), 1,
+                         [&](WorkProgress& progress) {
+                             read = sheet_.Board().ReadTrace(start, script::kTracePage, entries);
+                             progress.done = 1;
+                         })) {
+        return;
+    }
+    list_->clear();
+    if (!read) {
         ShowFatalError(this, QString::fromLatin1(kCommunicationError));
         return;
     }
@@ -137,8 +147,24 @@ void CMTrace::Save() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    switch (script::SaveTrace(sheet_.Board(), path.toStdString(), utc)) {
+    // A full trace is some 17 MB of text: written off the GUI thread, and it can be cancelled.
+    auto result = script::TraceSaveResult::Cancelled;
+    const bool ran =
+        RunWithProgress(this, QStringLiteral("Saving the trace..."),
+                        static_cast<int>(script::kTraceSize), [&](WorkProgress& progress) {
+                            result = script::SaveTrace(sheet_.Board(), path.toStdString(), utc,
+                                                       [&progress](std::uint32_t written) {
+                                                           progress.done =
+                                                               static_cast<int>(written);
+                                                           return !progress.cancelled;
+                                                       });
+                        });
+    if (!ran) {
+        return;
+    }
+    switch (result) {
     case script::TraceSaveResult::Saved:
+    case script::TraceSaveResult::Cancelled:
         break;
     case script::TraceSaveResult::FileFailed:
         ShowErrorMessage(this, QStringLiteral("Error - Unable to save results"));

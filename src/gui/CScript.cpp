@@ -15,7 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -47,12 +47,14 @@ CScript::CScript(QWidget* parent)
       clearButton_(Named<QPushButton>("clearResultsButton", QStringLiteral("Clear Results"))),
       saveButton_(Named<QPushButton>("saveResultsButton", QStringLiteral("Save Results..."))),
       traceButton_(Named<QPushButton>("seeTraceButton", QStringLiteral("See Trace..."))),
-      results_(Named<QListWidget>("resultsList")),
+      results_(Named<QListView>("resultsList")),
       multiplexBox_(Named<QCheckBox>("multiplexBox",
                                      QStringLiteral("Multiplex Q-WIRE ports onto Q-WIRE 1"))) {
     scriptName_->setReadOnly(true);
     results_->setSelectionMode(QAbstractItemView::NoSelection);
     results_->setUniformItemSizes(true);
+    results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    results_->setModel(&rows_);
     for (QPushButton* button :
          {selectButton_, recentButton_, runButton_, clearButton_, saveButton_, traceButton_}) {
         button->setAutoDefault(false);
@@ -119,12 +121,8 @@ void CScript::LoadSettings() {
     workingDirectory_ = recent_.workingDirectory();
 }
 
-QStringList CScript::ResultRows() const {
-    QStringList rows;
-    for (int row = 0; row < results_->count(); ++row) {
-        rows.push_back(results_->item(row)->text());
-    }
-    return rows;
+const QStringList& CScript::ResultRows() const {
+    return rows_.Rows();
 }
 
 void CScript::OnSelectScript() {
@@ -264,6 +262,11 @@ void CScript::UpdateControls() {
     if (running != sheetLocked_ && Sheet() != nullptr) {
         sheetLocked_ = running;
         Sheet()->EnableOutsideScriptPage(!running);
+        // The run's own accesses are the board's trace; the bus log gets one line each way.
+        const auto& lines = Session().results().lines();
+        Sheet()->NoteScriptRun(running, running || lines.empty()
+                                            ? QFileInfo(ToQt(scriptPath_)).fileName().toStdString()
+                                            : lines.back());
     }
 }
 
@@ -271,22 +274,13 @@ void CScript::SyncResults() {
     syncTimer_.stop();
     lastSync_.start();
     UpdateControls();
-    QStringList rows;
-    if (session_) {
-        const auto& lines = session_->results().lines();
-        rows.reserve(static_cast<qsizetype>(lines.size()));
-        for (const std::string& line : lines) {
-            rows.push_back(ToQt(line));
-        }
+    static const script::ResultsList kNoResults;
+    rows_.Follow(session_ ? session_->results() : kNoResults);
+    if (rows_.rowCount() > 0) {
+        const QModelIndex last = rows_.index(rows_.rowCount() - 1);
+        results_->setCurrentIndex(last);
+        results_->scrollTo(last);
     }
-    results_->setUpdatesEnabled(false);
-    results_->clear();
-    results_->addItems(rows);
-    if (results_->count() > 0) {
-        results_->setCurrentRow(results_->count() - 1);
-        results_->scrollToBottom();
-    }
-    results_->setUpdatesEnabled(true);
 }
 
 bool CScript::ShowScriptMessage(const std::string& text) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gui/GuiCallQueue.h"
+#include "gui/ResultsModel.h"
 #include "gui/ScriptSettings.h"
 #include "gui/SheetPage.h"
 #include "script/RecentScripts.h"
@@ -17,7 +18,7 @@
 
 class QCheckBox;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QPushButton;
 
@@ -31,7 +32,7 @@ public:
 
     const script::RecentScripts& RecentList() const { return recent_; }
     // The rows the results list shows (it follows the session at most kSyncMs late).
-    QStringList ResultRows() const;
+    const QStringList& ResultRows() const;
 
     // How often a script printing fast redraws the results list.
     static constexpr int kSyncMs = 20;
@@ -81,7 +82,8 @@ private:
     QPushButton* clearButton_;
     QPushButton* saveButton_;
     QPushButton* traceButton_;
-    QListWidget* results_;
+    ResultsModel rows_;
+    QListView* results_;
     QCheckBox* multiplexBox_;
 
     QElapsedTimer lastSync_;

@@ -1,15 +1,15 @@
 #include "gui/GuiCallQueue.h"
 
 #include <QElapsedTimer>
-#include <chrono>
 
 namespace lk {
 
 namespace {
 // How long one turn may run calls before the event loop gets its turn.
 constexpr qint64 kTurnMs = 5;
-// How long a turn waits for the next call of a worker that is still busy.
-constexpr auto kNextCallWait = std::chrono::microseconds(200);
+// The least time from one turn to the next: a worker posting call after call then has them
+// run a batch at a time instead of one wake-up each.
+constexpr qint64 kTurnGapMs = 4;
 } // namespace
 
 GuiCallQueue::GuiCallQueue(QObject* parent) : QObject(parent) {
@@ -29,35 +29,42 @@ void GuiCallQueue::Post(std::function<void()> call) {
     }
     if (wake) {
         // Dropped by Qt if the queue is gone by then.
-        QMetaObject::invokeMethod(this, &GuiCallQueue::Drain, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &GuiCallQueue::Wake, Qt::QueuedConnection);
+    }
+}
+
+void GuiCallQueue::Wake() {
+    const qint64 since = lastTurn_.isValid() ? lastTurn_.elapsed() : kTurnGapMs;
+    if (since >= kTurnGapMs) {
+        Drain();
     } else {
-        arrived_.notify_one();
+        continuation_.start(static_cast<int>(kTurnGapMs - since));
     }
 }
 
 void GuiCallQueue::Drain() {
     QElapsedTimer turn;
     turn.start();
+    lastTurn_.start();
     for (;;) {
         std::function<void()> call;
         {
-            std::unique_lock lock(mutex_);
-            if (calls_.empty() && turn.elapsed() < kTurnMs) {
-                arrived_.wait_for(lock, kNextCallWait, [this] { return !calls_.empty(); });
-            }
+            // An empty queue ends the turn at once: waiting for the worker's next call would
+            // only spend the GUI thread's time.
+            std::lock_guard lock(mutex_);
             if (calls_.empty()) {
                 armed_ = false;
                 return;
             }
             if (turn.elapsed() >= kTurnMs) {
-                continuation_.start();
+                continuation_.start(0);
                 return;
             }
             call = std::move(calls_.front());
             calls_.pop_front();
         }
         // A call that opens a dialog runs a loop of its own; the timer drains in there.
-        continuation_.start();
+        continuation_.start(0);
         call();
         continuation_.stop();
     }

@@ -1,13 +1,14 @@
 // Carries calls from a worker thread into the GUI thread without starving the window: calls
-// are queued, and one wake-up at a time is posted. The GUI thread then runs the calls that
-// keep arriving for a few milliseconds before it gives the event loop its turn, so input and
-// painting go on while a script prints as fast as the link allows. The script page hands its
+// are queued, and one wake-up at a time is posted, a few milliseconds at least after the last
+// turn, so calls arriving fast run in batches. A turn runs the queued calls for at most a few
+// milliseconds before it gives the event loop its turn, so input and painting go on while a
+// script prints as fast as the link allows. The script page hands its
 // run thread's requests through one.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -23,14 +24,15 @@ public:
     void Post(std::function<void()> call);
 
 private:
+    void Wake();
     void Drain();
 
     std::mutex mutex_;
-    std::condition_variable arrived_;
     std::deque<std::function<void()>> calls_;
     // A wake-up is posted or the timer runs: Post need not post another.
     bool armed_ = false;
     QTimer continuation_;
+    QElapsedTimer lastTurn_;
 };
 
 } // namespace lk

@@ -1,5 +1,7 @@
 #include "gui/RegisterFieldGroup.h"
 
+#include "gui/DifferenceMark.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,6 +11,7 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <algorithm>
 
 namespace lk {
 
@@ -159,6 +162,17 @@ void RegisterFieldGroup::ShowValues(std::span<const int> values,
                 }
             }
         }
+    }
+}
+
+void RegisterFieldGroup::MarkDiffering(std::span<const std::size_t> fields) {
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const bool differs = std::find(fields.begin(), fields.end(), i) != fields.end();
+        const FieldControls& controls = fields_[i];
+        QWidget* control = controls.check != nullptr   ? static_cast<QWidget*>(controls.check)
+                           : controls.combo != nullptr ? static_cast<QWidget*>(controls.combo)
+                                                       : static_cast<QWidget*>(controls.slider);
+        MarkDifference(control, differs);
     }
 }
 

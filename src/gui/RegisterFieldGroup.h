@@ -32,6 +32,9 @@ public:
     void ShowValues(std::span<const int> values, std::span<const std::string> texts = {});
     // Shows or hides every control of the field for this device variant.
     void ShowFieldsFor(std::uint8_t variantCode);
+    // Compare: marks the fields the device does not hold as the page shows them; the others
+    // lose their mark.
+    void MarkDiffering(std::span<const std::size_t> fields);
 
 signals:
     // The user clicked a check box, chose a combo entry or moved a slider.

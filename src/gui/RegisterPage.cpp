@@ -27,8 +27,10 @@ bool CRegisterPage::Send(const device::RegisterWrite& write) {
             : board.WriteRegister8(write.address, static_cast<std::uint8_t>(write.value), header);
     if (!sent) {
         ShowFatalError(this, kCommunicationError);
+        return false;
     }
-    return sent;
+    Written(write.address);
+    return true;
 }
 
 bool CRegisterPage::Receive(const device::RegisterRead& read, std::uint16_t& value) {

@@ -27,6 +27,8 @@ public:
     int autoWrite = 0;
 
 protected:
+    // A register of the page reached the device: Compare's marks on its fields are out of date.
+    virtual void Written(std::uint8_t address) { static_cast<void>(address); }
     // One register access on the selected header, 8 or 16 bits as the record says. A failure
     // shows the communication error and ends the program; once the end has been requested
     // nothing more is sent and false comes back at once.

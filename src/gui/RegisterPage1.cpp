@@ -81,6 +81,33 @@ bool CRegisterPage1::WriteRegister(std::uint8_t address) {
     return write && Send(*write);
 }
 
+void CRegisterPage1::TakeState(const device::RegisterPage1State& state) {
+    if (state.form == state_.form) {
+        state_ = state;
+        ShowState();
+    }
+}
+
+void CRegisterPage1::MarkDiffering(const std::vector<settings::FieldDifference>& differences) {
+    for (RegisterFieldGroup* group : groups_) {
+        std::vector<std::size_t> fields;
+        for (const settings::FieldDifference& difference : differences) {
+            if (difference.address == group->Info().address) {
+                fields.push_back(difference.field);
+            }
+        }
+        group->MarkDiffering(fields);
+    }
+}
+
+void CRegisterPage1::Written(std::uint8_t address) {
+    for (RegisterFieldGroup* group : groups_) {
+        if (group->Info().address == address) {
+            group->MarkDiffering({});
+        }
+    }
+}
+
 void CRegisterPage1::OnFieldChanged(std::size_t group, std::size_t field, int value) {
     const std::uint8_t address = groups_[group]->Info().address;
     device::SetFieldValue(state_, {address, field}, value);

@@ -4,6 +4,7 @@
 
 #include "device/RegisterPage1State.h"
 #include "gui/RegisterPage.h"
+#include "settings/DeviceCompare.h"
 
 #include <vector>
 
@@ -26,6 +27,13 @@ public:
     // Composes the register from the page state and writes it; false after the error.
     bool WriteRegister(std::uint8_t address);
     const device::RegisterPage1State& State() const { return state_; }
+    // Loaded settings of the page's form take the place of what the page held; nothing is written.
+    void TakeState(const device::RegisterPage1State& state);
+    // Compare's findings: the listed fields are marked, the others not.
+    void MarkDiffering(const std::vector<settings::FieldDifference>& differences);
+
+protected:
+    void Written(std::uint8_t address) override;
 
 private:
     void OnFieldChanged(std::size_t group, std::size_t field, int value);

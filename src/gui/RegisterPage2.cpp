@@ -1,8 +1,10 @@
 #include "gui/RegisterPage2.h"
 
 #include "gui/CLS3100Sheet.h"
+#include "gui/DifferenceMark.h"
 #include "gui/MessageBoxes.h"
 #include "gui/RegisterFieldGroup.h"
+#include "gui/RegisterPage1.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <map>
 
 namespace lk {
 
@@ -167,9 +170,18 @@ QGroupBox* CRegisterPage2::BuildReadOnlyGroup() {
         ++row;
     }
     auto* read = NamedButton("readRegButton", QStringLiteral("Read Reg"));
-    grid->addWidget(read, row, 0, 1, 2, Qt::AlignHCenter);
-    grid->setRowStretch(row + 1, 1);
+    auto* compare = NamedButton("compareButton", QStringLiteral("Compare"));
+    compare->setToolTip(
+        QStringLiteral("Marks every field of the register pages the device does not hold"));
+    compareResult_ = new QLabel;
+    compareResult_->setObjectName(QStringLiteral("compareResult"));
+    compareResult_->setWordWrap(true);
+    grid->addWidget(read, row, 0, Qt::AlignHCenter);
+    grid->addWidget(compare, row, 1, Qt::AlignHCenter);
+    grid->addWidget(compareResult_, row + 1, 0, 1, 2);
+    grid->setRowStretch(row + 2, 1);
     connect(read, &QPushButton::clicked, this, &CRegisterPage2::ReadReadOnlyBlock);
+    connect(compare, &QPushButton::clicked, this, &CRegisterPage2::CompareWithDevice);
     return group;
 }
 
@@ -248,6 +260,68 @@ bool CRegisterPage2::ReadInto(const device::RegisterRead& read) {
     device::ApplyReadBack(state_, read.address, value);
     ShowState();
     return true;
+}
+
+void CRegisterPage2::TakeInputs(const device::RegisterPage2State& inputs) {
+    settings::TakePage2Inputs(inputs, state_);
+    ShowState();
+}
+
+bool CRegisterPage2::CompareWithDevice() {
+    // What the pages would write, taken before anything is read.
+    const settings::RegisterSettings pages = Sheet()->PageSettings();
+    std::map<std::uint8_t, std::uint16_t> readBacks;
+    device::RegisterPage2State shown = state_;
+    for (const device::RegisterRead& read : device::ReadOnlyBlockOrder(form_)) {
+        std::uint16_t value = 0;
+        if (!Receive(read, value)) {
+            return false;
+        }
+        readBacks[read.address] = value;
+        device::ApplyReadBack(shown, read.address, value);
+    }
+    // The read-only block shows what was read; the page's own controls stay as they were.
+    state_.readOnly = shown.readOnly;
+    state_.dividerReadBack = shown.dividerReadBack;
+    ShowState();
+    const settings::DeviceComparison comparison = settings::CompareWithDevice(pages, readBacks);
+    for (CRegisterPage* page : Sheet()->ShownRegisterPages()) {
+        if (auto* page1 = qobject_cast<CRegisterPage1*>(page)) {
+            page1->MarkDiffering(comparison.fields);
+        } else if (auto* page2 = qobject_cast<CRegisterPage2*>(page)) {
+            page2->MarkDiffering(comparison);
+        }
+    }
+    const std::size_t count = comparison.Count();
+    compareResult_->setText(count == 0 ? QStringLiteral("The device holds the pages' settings")
+                                       : QStringLiteral("%1 field(s) differ from the device")
+                                             .arg(static_cast<qulonglong>(count)));
+    return true;
+}
+
+void CRegisterPage2::MarkDiffering(const settings::DeviceComparison& comparison) {
+    std::vector<std::size_t> vcoFields;
+    for (const settings::FieldDifference& difference : comparison.fields) {
+        if (difference.address == device::VcoControlRegister().address) {
+            vcoFields.push_back(difference.field);
+        }
+    }
+    vco_->MarkDiffering(vcoFields);
+    MarkDifference(m_, comparison.m);
+    MarkDifference(r_, comparison.r);
+    MarkDifference(pll_, comparison.pllEnabled);
+    MarkDifference(chargePump_, comparison.chargePumpEnabled);
+}
+
+void CRegisterPage2::Written(std::uint8_t address) {
+    if (address == device::VcoControlRegister().address) {
+        vco_->MarkDiffering({});
+    } else if (address >= 0x20 && address <= 0x24) {
+        for (QWidget* control : {static_cast<QWidget*>(m_), static_cast<QWidget*>(r_),
+                                 static_cast<QWidget*>(pll_), static_cast<QWidget*>(chargePump_)}) {
+            MarkDifference(control, false);
+        }
+    }
 }
 
 void CRegisterPage2::ShowState() {

@@ -4,6 +4,7 @@
 
 #include "device/RegisterPage2State.h"
 #include "gui/RegisterPage.h"
+#include "settings/DeviceCompare.h"
 
 #include <utility>
 #include <vector>
@@ -37,6 +38,17 @@ public:
     // Read Reg: the read-only block, each field shown as its value arrives.
     bool ReadReadOnlyBlock();
     const device::RegisterPage2State& State() const { return state_; }
+    // Loaded frequencies, dividers, PLL boxes and VCO Control; the read-backs stay, nothing is
+    // written.
+    void TakeInputs(const device::RegisterPage2State& inputs);
+    // Compare: reads what Read Reg reads and marks, on both shown register pages, every field
+    // the device does not hold as the page would write it. The pages keep their values.
+    bool CompareWithDevice();
+    // Compare's findings for this page's own fields.
+    void MarkDiffering(const settings::DeviceComparison& comparison);
+
+protected:
+    void Written(std::uint8_t address) override;
 
 private:
     QGroupBox* BuildPllGroup();
@@ -57,6 +69,7 @@ private:
     QCheckBox* chargePump_ = nullptr;
     QCheckBox* pll_ = nullptr;
     QLineEdit* ldSynth_ = nullptr;
+    QLabel* compareResult_ = nullptr;
     RegisterFieldGroup* vco_ = nullptr;
     std::vector<std::pair<device::ReadOnlyField, QLineEdit*>> readOnly_;
 };

@@ -33,11 +33,14 @@ void ResultsList::AddUnchecked(std::string text) {
 void ResultsList::MakeRoomForLine() {
     while (lines_.size() >= kMaxLines) {
         lines_.pop_front();
+        ++firstLineNumber_;
     }
 }
 
 void ResultsList::Clear() {
     lines_.clear();
+    firstLineNumber_ = 0;
+    ++clearCount_;
 }
 
 } // namespace lk::script

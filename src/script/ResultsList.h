@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -31,9 +32,17 @@ public:
     bool continueLine() const { return continueLine_; }
     const std::deque<std::string>& lines() const { return lines_; }
 
+    // What lets a view follow the list by its changes instead of copying it whole: the number
+    // of the first line (lines dropped from the front since the last Clear) and the number of
+    // Clears. Only the last line is ever rewritten (a joined output).
+    std::uint64_t firstLineNumber() const { return firstLineNumber_; }
+    std::uint64_t clearCount() const { return clearCount_; }
+
 private:
     std::deque<std::string> lines_;
     bool continueLine_ = false;
+    std::uint64_t firstLineNumber_ = 0;
+    std::uint64_t clearCount_ = 0;
 };
 
 } // namespace lk::script

@@ -57,7 +57,8 @@ std::string TraceAddressText(std::uint32_t address) {
     return FormatText("%05X", address);
 }
 
-TraceSaveResult SaveTrace(CLK3100Brd& board, const std::string& path, const std::tm& utcNow) {
+TraceSaveResult SaveTrace(CLK3100Brd& board, const std::string& path, const std::tm& utcNow,
+                          const TraceSaveProgress& progress) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "w"),
                                                          std::fclose);
     if (!file) {
@@ -86,6 +87,12 @@ TraceSaveResult SaveTrace(CLK3100Brd& board, const std::string& path, const std:
                          e.accessNumber, e.accessCount, e.data);
         }
         address += kTracePage;
+        if (progress &&
+            !progress(address - kTracePage + static_cast<std::uint32_t>(entries.size()))) {
+            file.reset();
+            std::remove(path.c_str());
+            return TraceSaveResult::Cancelled;
+        }
         // A full trace ends with its last page; the board has nothing past it.
     } while (entries.size() == kTracePage && address < kTraceSize);
     // A write error may show only when the buffer is flushed by the close.

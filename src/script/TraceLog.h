@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,9 +40,14 @@ std::uint32_t StepTraceAddress(std::uint32_t start, bool forward);
 // "%05X", as the start-address edit shows an address.
 std::string TraceAddressText(std::uint32_t address);
 
-enum class TraceSaveResult { Saved, FileFailed, LinkFailed };
+enum class TraceSaveResult { Saved, FileFailed, LinkFailed, Cancelled };
 
-// Writes the header and every entry of the whole trace, reading it a page at a time.
-TraceSaveResult SaveTrace(CLK3100Brd& board, const std::string& path, const std::tm& utcNow);
+// Called after each page with the number of entries written so far; false stops the save.
+using TraceSaveProgress = std::function<bool(std::uint32_t entriesWritten)>;
+
+// Writes the header and every entry of the whole trace, reading it a page at a time. A save
+// stopped by progress removes its unfinished file.
+TraceSaveResult SaveTrace(CLK3100Brd& board, const std::string& path, const std::tm& utcNow,
+                          const TraceSaveProgress& progress = {});
 
 } // namespace lk::script

@@ -5,10 +5,13 @@
 #include "gui/CMTrace.h"
 #include "gui/CScript.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace lk::test {
@@ -40,7 +43,11 @@ protected:
                     check(trace);
                     Child<QPushButton>(&trace, "okButton")->click();
                 });
-            scenario.When("the viewer is closed", [] { return ModalDialog<CMTrace>() == nullptr; });
+            // Not merely "no longer the top modal window": a save's progress dialog is that.
+            scenario.When("the viewer is closed", [] {
+                const auto* trace = FindTopLevel<CMTrace>();
+                return trace == nullptr || !trace->isVisible();
+            });
         });
     }
 
@@ -183,6 +190,52 @@ TEST_F(TraceViewer, AFullPageHasNoNoDataRow) {
         QString::fromStdString(FileBytes(QStringLiteral("full.txt"))).split('\n');
     ASSERT_EQ(lines.size(), 5 + 2048 + 1);
     EXPECT_TRUE(lines[5 + 2047].startsWith(QStringLiteral("Trace Address 0x007FF ")));
+}
+
+// The whole trace, 131,072 entries, is read and written off the GUI thread: the window's event
+// loop turns all the while, and Cancel stops the save and leaves no half-written file.
+TEST_F(TraceViewer, AFullTraceIsSavedWhileTheWindowKeepsTurning) {
+    View("i word 0\n"
+         "  logon\n"
+         "  while i < $8000\n"
+         "    add 1, i\n"
+         "    write i, *$11, 1\n"
+         "    write i, *$12, 1\n"
+         "    write i, *$14, 1\n"
+         "    write i, *$16, 1\n"
+         "  endwhile\n"
+         "  logoff\n"
+         "  stop\n",
+         [&](CMTrace& trace) {
+             int turns = 0;
+             QTimer ticker;
+             QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+             ticker.start(1);
+             files.saveAnswers.push_back(FolderPath(QStringLiteral("whole.txt")));
+             Child<QPushButton>(&trace, "saveButton")->click();
+             EXPECT_GT(turns, 0) << "the event loop stood still during the save";
+
+             // Cancel as soon as the save's progress dialog exists, shown or not yet.
+             QTimer cancel;
+             QObject::connect(&cancel, &QTimer::timeout, [&cancel, &trace] {
+                 if (auto* progress =
+                         trace.findChild<QProgressDialog*>(QStringLiteral("workProgress"))) {
+                     // As the user does: its Cancel button.
+                     progress->findChild<QPushButton*>()->click();
+                     cancel.stop();
+                 }
+             });
+             cancel.start(0);
+             files.saveAnswers.push_back(FolderPath(QStringLiteral("cancelled.txt")));
+             Child<QPushButton>(&trace, "saveButton")->click();
+             EXPECT_FALSE(cancel.isActive()) << "no progress dialog to cancel";
+             EXPECT_FALSE(QFile::exists(FolderPath(QStringLiteral("cancelled.txt"))));
+             EXPECT_TRUE(answering.shown.empty());
+         });
+    const QStringList lines =
+        QString::fromStdString(FileBytes(QStringLiteral("whole.txt"))).split('\n');
+    ASSERT_EQ(lines.size(), 5 + 0x20000 + 1);
+    EXPECT_TRUE(lines[5 + 0x1FFFF].startsWith(QStringLiteral("Trace Address 0x1FFFF ")));
 }
 
 TEST_F(TraceViewer, AFileThatCannotBeCreatedIsReported) {

@@ -97,6 +97,24 @@ TEST(ResultsListTest, UncheckedLinesGoPastTheCapUntilTheNextCheckedLine) {
     EXPECT_TRUE(list.lines().empty());
 }
 
+// A view follows the list by these numbers: the first line's number counts every line that
+// left the front, and a Clear starts the numbers again and is counted.
+TEST(ResultsListTest, NumbersTheFirstLineAndCountsClears) {
+    ResultsList list;
+    for (int i = 0; i < 503; ++i) {
+        list.AddLine(std::to_string(i));
+    }
+    EXPECT_EQ(list.firstLineNumber(), 3U);
+    list.AddOutput("x\\c");
+    list.AddOutput("y"); // joined: the last line is rewritten, nothing leaves the front
+    EXPECT_EQ(list.firstLineNumber(), 4U);
+    EXPECT_EQ(list.lines().front(), "4");
+    EXPECT_EQ(list.clearCount(), 0U);
+    list.Clear();
+    EXPECT_EQ(list.firstLineNumber(), 0U);
+    EXPECT_EQ(list.clearCount(), 1U);
+}
+
 TEST(ResultsListTest, ResetEndsAPendingJoin) {
     ResultsList list;
     list.AddOutput("a\\c");

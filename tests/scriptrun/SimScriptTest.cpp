@@ -1,12 +1,11 @@
 // Real scripts, compiled, downloaded to the simulated kit and run through the run thread and
 // the script session, with a scripted view answering the dialogs.
-#include "board/BootLoader.h"
 #include "board/CLK3100Brd.h"
-#include "link/SimDriver.h"
 #include "script/ScriptSession.h"
 #include "sim/Kit.h"
 #include "sim/TargetDevice.h"
 #include "support/ScriptUi.h"
+#include "support/SimKitBoot.h"
 #include "support/StandInDrivers.h"
 
 #include <algorithm>
@@ -36,15 +35,10 @@ protected:
                 test::SleepUntilBytesQueued(board, ms);
             }
         });
-        ASSERT_TRUE(board.Link().LoadDriver(test::DriverNamed(GetParam())));
-        ASSERT_TRUE(board.Link().Open());
-        kit = ActiveSimKit();
-        std::atomic<int> stop{0};
-        std::vector<BootReport> reports;
-        RunBootLoaderProbe(board, stop, [&](BootReport r) { reports.push_back(r); });
-        ASSERT_EQ(reports, std::vector<BootReport>{BootReport::LoaderReady});
-        ASSERT_TRUE(board.BootFirmware());
-        ASSERT_TRUE(board.Link().SetHighSpeed());
+        lk::test::OpenAndBootSimKit(board, kit, test::DriverNamed(GetParam()));
+        if (HasFatalFailure()) {
+            return;
+        }
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
