@@ -14,22 +14,52 @@ namespace {
 
 enum class ProbeAnswer { Ready, Silent, Failed };
 
+// The most bytes one round takes from the receive queue; a line full of noise still leaves
+// room for the stop flag between rounds.
+constexpr int kMaxBytesPerRound = 256;
+
+// Finds the loader's answer in whatever the rounds gather. A stray byte on the line (a board
+// reset often leaves one) would put every later fixed-size read out of step, so the bytes are
+// looked at as one stream: the last four seen are compared after each new one.
+class AnswerWatch {
+public:
+    bool Take(std::uint8_t byte) {
+        std::copy(std::begin(seen_) + 1, std::end(seen_), std::begin(seen_));
+        seen_[sizeof seen_ - 1] = byte;
+        if (filled_ < sizeof seen_) {
+            ++filled_;
+        }
+        return filled_ == sizeof seen_ &&
+               std::memcmp(seen_, kBootLoaderAnswer, sizeof kBootLoaderAnswer) == 0;
+    }
+
+private:
+    std::uint8_t seen_[sizeof kBootLoaderAnswer] = {};
+    std::size_t filled_ = 0;
+};
+
 // Writes '?', waits, and looks at what came back without waiting for more.
-ProbeAnswer Probe(CLK3100Brd& board) {
+ProbeAnswer Probe(CLK3100Brd& board, AnswerWatch& watch) {
     const std::uint8_t probe = kBootProbe;
     if (board.Link().Write(&probe, 1, false) != WriteResult::WriteDone) {
         return ProbeAnswer::Failed;
     }
     board.Sleep(300);
-    std::uint8_t answer[sizeof kBootLoaderAnswer] = {};
-    std::uint32_t received = 0;
-    const ReadResult result = board.Link().Read(answer, received, sizeof answer, false);
-    if (result == ReadResult::ReadFailed) {
-        return ProbeAnswer::Failed;
+    for (int taken = 0; taken < kMaxBytesPerRound; ++taken) {
+        std::uint8_t byte = 0;
+        std::uint32_t received = 0;
+        const ReadResult result = board.Link().Read(&byte, received, 1, false);
+        if (result == ReadResult::ReadFailed) {
+            return ProbeAnswer::Failed;
+        }
+        if (result != ReadResult::ReadComplete) {
+            break;
+        }
+        if (watch.Take(byte)) {
+            return ProbeAnswer::Ready;
+        }
     }
-    const bool ready = result == ReadResult::ReadComplete &&
-                       std::memcmp(answer, kBootLoaderAnswer, sizeof answer) == 0;
-    return ready ? ProbeAnswer::Ready : ProbeAnswer::Silent;
+    return ProbeAnswer::Silent;
 }
 
 constexpr const char* kLoadFailed = "Unable to load the firmware...";
@@ -39,16 +69,23 @@ constexpr const char* kAnswerBad = "Error - Unable to load the firmware...";
 
 void RunBootLoaderProbe(CLK3100Brd& board, const std::atomic<int>& stop,
                         const std::function<void(BootReport)>& report) {
+    RunBootLoaderProbe(
+        board, [&stop] { return stop.load() == 0; }, report);
+}
+
+void RunBootLoaderProbe(CLK3100Brd& board, const std::function<bool()>& keepProbing,
+                        const std::function<void(BootReport)>& report) {
     board.Sleep(100);
     board.DrainInput();
-    ProbeAnswer answer = Probe(board);
+    AnswerWatch watch;
+    ProbeAnswer answer = Probe(board, watch);
     if (answer == ProbeAnswer::Silent) {
         report(BootReport::DisplayDialog);
         while (answer == ProbeAnswer::Silent) {
-            if (stop.load() != 0) {
+            if (!keepProbing()) {
                 return;
             }
-            answer = Probe(board);
+            answer = Probe(board, watch);
         }
     }
     report(answer == ProbeAnswer::Ready ? BootReport::LoaderReady : BootReport::ThreadError);

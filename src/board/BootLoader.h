@@ -23,6 +23,9 @@ inline constexpr std::uint8_t kBootLoaderAnswer[] = {'O', 'K', '\r', '\n'};
 // reports nothing when it stops because stop became non-zero.
 void RunBootLoaderProbe(CLK3100Brd& board, const std::atomic<int>& stop,
                         const std::function<void(BootReport)>& report);
+// The same, asking keepProbing before each repeated probe instead of reading a flag.
+void RunBootLoaderProbe(CLK3100Brd& board, const std::function<bool()>& keepProbing,
+                        const std::function<void(BootReport)>& report);
 
 // The 16-byte header sent before the firmware blocks.
 struct FirmwareHeader {

@@ -41,18 +41,35 @@ void CLK3100Brd::DrainInput() {
 }
 
 bool CLK3100Brd::SendRequest(const std::uint8_t* request, std::uint32_t count) {
+    if (replyMayFollow_) {
+        // The board may still be answering an earlier request; a reply only just late for
+        // its time-out would otherwise be read as this request's reply.
+        replyMayFollow_ = false;
+        Sleep(kLateReplyWaitMs);
+    }
     DrainInput();
     return link_.Write(request, count, false) == WriteResult::WriteDone;
 }
 
 bool CLK3100Brd::ReceiveByte(std::uint8_t& byte) {
     std::uint32_t received = 0;
-    return link_.Read(&byte, received, 1, true) == ReadResult::ReadComplete;
+    if (link_.Read(&byte, received, 1, true) != ReadResult::ReadComplete) {
+        ReplyBrokeOff();
+        return false;
+    }
+    return true;
 }
 
 bool CLK3100Brd::ExpectByte(std::uint8_t expected) {
     std::uint8_t byte = 0;
-    return ReceiveByte(byte) && byte == expected;
+    if (!ReceiveByte(byte)) {
+        return false;
+    }
+    if (byte != expected) {
+        ReplyBrokeOff();
+        return false;
+    }
+    return true;
 }
 
 bool CLK3100Brd::Acknowledged(const std::uint8_t* request, std::uint32_t count) {
@@ -161,7 +178,9 @@ bool CLK3100Brd::SetPortOutput(std::uint8_t port, std::uint16_t word) {
 
 bool CLK3100Brd::QueryCapability() {
     const std::uint8_t request[] = {kFrameStart, kQueryCapability};
-    return Acknowledged(request, sizeof request) && ExpectByte(kCardPresent);
+    // Any second byte is a whole answer; only 0x20 says a card is there.
+    std::uint8_t answer = 0;
+    return Acknowledged(request, sizeof request) && ReceiveByte(answer) && answer == kCardPresent;
 }
 
 bool CLK3100Brd::SetHeaderMultiplex(std::uint8_t flag) {

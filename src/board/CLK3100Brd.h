@@ -89,6 +89,10 @@ inline constexpr std::uint8_t kTraceEnd = 0x15;
 inline constexpr std::uint8_t kTraceEntry = 0x17;
 } // namespace command
 
+// After a reply broke off or missed its time-out, the next request first waits this long and
+// drops what arrived, so that a late reply is never taken for that request's own.
+inline constexpr unsigned kLateReplyWaitMs = 100;
+
 // The most values one file-data frame carries.
 inline constexpr std::size_t kFileDataBlock = 1000;
 
@@ -175,11 +179,13 @@ public:
     static std::string FirmwarePath();
 
 protected:
-    // Drain, then one write of the request.
+    // Drain (after a failed reply, first let a late one arrive), then one write of the request.
     bool SendRequest(const std::uint8_t* request, std::uint32_t count);
     // One waiting one-byte read; false unless it completes.
     bool ReceiveByte(std::uint8_t& byte);
     bool ExpectByte(std::uint8_t expected);
+    // A reply went wrong part-way: the rest of it may still be on its way.
+    void ReplyBrokeOff() { replyMayFollow_ = true; }
     // Drain, request, and the single acknowledgement byte.
     bool Acknowledged(const std::uint8_t* request, std::uint32_t count);
 
@@ -194,6 +200,7 @@ private:
     BootProgress* progress_ = nullptr;
     int progressPosition_ = 0;
     SleepFunction sleep_;
+    bool replyMayFollow_ = false;
     AccessObserver accessObserver_;
 };
 

@@ -74,8 +74,11 @@ bool CLK3100Brd::AcknowledgeClose() {
 bool CLK3100Brd::QueryTrace(bool& held) {
     const std::uint8_t request[] = {kFrameStart, kQueryTrace};
     std::uint8_t answer = 0;
-    if (!SendRequest(request, sizeof request) || !ExpectByte(kFrameStart) || !ReceiveByte(answer) ||
-        (answer != kTraceHeld && answer != kTraceEnd)) {
+    if (!SendRequest(request, sizeof request) || !ExpectByte(kFrameStart) || !ReceiveByte(answer)) {
+        return false;
+    }
+    if (answer != kTraceHeld && answer != kTraceEnd) {
+        ReplyBrokeOff();
         return false;
     }
     held = answer == kTraceHeld;
@@ -107,6 +110,7 @@ bool CLK3100Brd::ReadTrace(std::uint32_t start, std::uint16_t count,
         std::uint32_t got = 0;
         if (code != kTraceEntry ||
             link_.Read(bytes, got, kTraceEntryBytes, true) != ReadResult::ReadComplete) {
+            ReplyBrokeOff();
             return false;
         }
         TraceEntry entry;

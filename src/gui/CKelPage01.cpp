@@ -2,9 +2,9 @@
 
 #include "gui/CLS3100Sheet.h"
 #include "gui/MessageBoxes.h"
-#include "gui/QWireRegisterAccess.h"
 #include "gui/SheetRules.h"
 #include "gui/UpperCaseEdit.h"
+#include "kit/QWireRegisterAccess.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -91,13 +91,13 @@ CLS3100Sheet::CLS3100Sheet(const DriverTable* driver)
     layout->addWidget(tabs_);
     connect(tabs_, &QTabWidget::currentChanged, this, &CLS3100Sheet::OnTabChanged);
     AddPage(page01_);
-    board_.SetAccessObserver([this](const RegisterAccess& access) {
+    kit_.Board().SetAccessObserver([this](const RegisterAccess& access) {
         busLog_.AddAccess(access.write ? settings::BusEvent::Write : settings::BusEvent::Read,
                           access.header, access.address, access.value, access.widthBits,
                           access.succeeded);
     });
-    board_.SetNotifier(&notifier_);
-    board_.SetBootProgress(progress_.get());
+    kit_.SetNotifier(&notifier_);
+    kit_.SetBootProgress(progress_.get());
     // Disabled until the board has booted.
     setEnabled(false);
 }
@@ -123,10 +123,8 @@ int CLS3100Sheet::exec() {
 }
 
 bool CLS3100Sheet::Initialise() {
-    const bool loaded =
-        driver_ != nullptr ? board_.Link().LoadDriver(*driver_) : board_.Link().LoadDriver();
-    if (!loaded || !board_.Link().Open()) {
-        ShowFatalError(this, kOpenConnectionError, TakeCauseDetails());
+    if (const KitOutcome opened = kit_.Open(driver_); !opened) {
+        ShowFatalError(this, kOpenConnectionError, CauseDetails(opened));
         return false;
     }
     setWindowIcon(AppIcon());
@@ -225,14 +223,14 @@ void CLS3100Sheet::closeEvent(QCloseEvent* event) {
 
 void CLS3100Sheet::SetSheetTitle(std::uint8_t) {
     // The name is bytes from the bridge's EEPROM, not necessarily UTF-8.
-    setWindowTitle(QString::fromLatin1(SheetTitle(board_.BoardName())));
+    setWindowTitle(QString::fromLatin1(SheetTitle(Board().BoardName())));
 }
 
 void CLS3100Sheet::SelectQWireClock(int index) {
     if (index < 0 || index >= static_cast<int>(kQWireClocks.size())) {
         return;
     }
-    if (!board_.SetQWireClock(kQWireClocks[static_cast<std::size_t>(index)].value)) {
+    if (!Board().SetQWireClock(kQWireClocks[static_cast<std::size_t>(index)].value)) {
         ShowFatalError(this, kCommunicationError);
         return;
     }
@@ -353,7 +351,7 @@ void CLS3100Sheet::OnAbout() {
     }
     BoardInfo info;
     // A failed exchange shows what arrived, zeros for the rest.
-    board_.GetBoardInfo(info);
+    Board().GetBoardInfo(info);
     CAboutBox box(info, this);
     box.exec();
 }

@@ -4,6 +4,7 @@
 
 #include "board/CLK3100Brd.h"
 #include "gui/GuiNotifier.h"
+#include "kit/KitSession.h"
 #include "settings/BusLog.h"
 #include "settings/RegisterSettings.h"
 
@@ -47,7 +48,8 @@ public:
     // Initialises (link, own controls, boot thread), then runs the sheet modally.
     int exec() override;
 
-    CLK3100Brd& Board() { return board_; }
+    CLK3100Brd& Board() { return kit_.Board(); }
+    KitSession& Kit() { return kit_; }
     std::uint8_t SelectedHeader() const { return selectedHeader_; }
     void SetSelectedHeader(std::uint8_t header) { selectedHeader_ = header; }
     std::uint8_t VariantCode() const { return variantCode_; }
@@ -106,12 +108,11 @@ private:
     // The boot thread's reports, on the GUI thread.
     void OnLoaderReady();
     void OnDisplayDialog();
-    void OnBootThreadError();
-    // The variant code of the device on a header; false after the communication error.
-    bool ReadVariantCode(std::uint8_t header, std::uint8_t& code);
+    void OnBootThreadError(const QString& details);
     // The download blocks the start-up; the window stays painted meanwhile.
-    bool BootFirmwareKeepingPainted();
-    void ChoosePageSet(std::uint8_t header1Code, std::uint8_t header2Code);
+    KitOutcome BootFirmwareKeepingPainted();
+    // Adds the pages of the variant the kit found.
+    void ChoosePageSet();
     void ShowIntroduction();
 
     void OnTabChanged(int index);
@@ -124,7 +125,7 @@ private:
 
     // Before the board: the board reports every register access to it.
     settings::BusLog busLog_;
-    CLK3100Brd board_;
+    KitSession kit_;
     GuiNotifier notifier_;
     const DriverTable* driver_;
     std::unique_ptr<CBootProgressDialog> progress_;

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <array>
 
 namespace lk {
 
@@ -86,19 +85,16 @@ void COptions::OnOk() {
 
 void COptions::OnSetName() {
     TakeControls();
-    CLK3100Brd& board = sheet_->Board();
-    std::uint32_t size = 0;
-    if (board.Link().GetUserAreaSize(size) == 0 && size >= kBoardNameLength) {
-        // The edit admits at most eight printable ASCII characters; zeros fill the rest.
-        const QByteArray name = nameText.toLatin1();
-        std::array<std::uint8_t, kBoardNameLength> block{};
-        std::copy_n(name.constData(), std::min<qsizetype>(name.size(), block.size()),
-                    block.begin());
-        const bool written = board.Link().WriteUserArea(block.data(), kBoardNameLength) == 0;
-        board.SetBoardName(name.toStdString());
-        if (!written) {
-            ShowFatalError(this, QStringLiteral("Error - Writting FTDIs EEPROM"));
-        }
+    // The edit admits at most eight printable ASCII characters. A user area without room for
+    // a name is passed over in silence, as the board keeps its old name. One whose place in
+    // the EEPROM cannot be told for sure is not written either, but the user is told why.
+    const KitOutcome written = sheet_->Kit().WriteBoardName(nameText.toLatin1().toStdString());
+    if (written.failure == KitFailure::NameNotWritten) {
+        ShowFatalError(this, QStringLiteral("Error - Writting FTDIs EEPROM"),
+                       CauseDetails(written));
+    } else if (written.failure == KitFailure::UserAreaUnknown) {
+        ShowErrorMessage(this, QStringLiteral("Error - Cannot find the board name in FTDIs EEPROM"),
+                         CauseDetails(written));
     }
     sheet_->SetSheetTitle(1);
 }

@@ -2,7 +2,6 @@
 
 #include "gui/ProgramEnd.h"
 #include "gui/SheetRules.h"
-#include "link/Diagnostics.h"
 
 #include <QStringList>
 
@@ -38,8 +37,8 @@ QMessageBox::StandardButton ShowMessage(const MessageRequest& request) {
     return g_boxes->Show(request);
 }
 
-void ShowErrorMessage(QWidget* owner, const QString& text) {
-    ShowMessage({owner, QMessageBox::Critical, kErrorCaption, text, QMessageBox::Ok});
+void ShowErrorMessage(QWidget* owner, const QString& text, const QString& details) {
+    ShowMessage({owner, QMessageBox::Critical, kErrorCaption, text, QMessageBox::Ok, details});
 }
 
 void ShowFatalError(QWidget* owner, const QString& text, const QString& details) {
@@ -47,9 +46,9 @@ void ShowFatalError(QWidget* owner, const QString& text, const QString& details)
     RequestProgramEnd();
 }
 
-QString TakeCauseDetails() {
+QString CauseDetails(const KitOutcome& outcome) {
     QStringList lines;
-    for (const std::string& cause : TakeCauses()) {
+    for (const std::string& cause : outcome.causes) {
         lines.append(QString::fromStdString(cause));
     }
     return lines.join(QLatin1Char('\n'));

@@ -4,6 +4,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ProgramEnd.h"
 #include "gui/SheetRules.h"
+#include "kit/RegisterTransfer.h"
 
 namespace lk {
 
@@ -21,10 +22,7 @@ bool CRegisterPage::Send(const device::RegisterWrite& write) {
     }
     CLK3100Brd& board = Sheet()->Board();
     const std::uint8_t header = Sheet()->SelectedHeader();
-    const bool sent =
-        write.widthBits == 16
-            ? board.WriteRegister16(write.address, write.value, header)
-            : board.WriteRegister8(write.address, static_cast<std::uint8_t>(write.value), header);
+    const bool sent = SendRegisterWrite(board, write, header);
     if (!sent) {
         ShowFatalError(this, kCommunicationError);
         return false;
@@ -39,14 +37,7 @@ bool CRegisterPage::Receive(const device::RegisterRead& read, std::uint16_t& val
     }
     CLK3100Brd& board = Sheet()->Board();
     const std::uint8_t header = Sheet()->SelectedHeader();
-    bool received = false;
-    if (read.widthBits == 16) {
-        received = board.ReadRegister16(read.address, value, header);
-    } else {
-        std::uint8_t byte = 0;
-        received = board.ReadRegister8(read.address, byte, header);
-        value = byte;
-    }
+    const bool received = ReceiveRegisterRead(board, read, header, value);
     if (!received) {
         ShowFatalError(this, kCommunicationError);
     }

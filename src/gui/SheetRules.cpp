@@ -2,22 +2,6 @@
 
 namespace lk {
 
-std::uint8_t NormaliseVariantCode(std::uint8_t value) {
-    const std::uint8_t code = value & (kPlus4Variant | kPlus16Variant);
-    return IsPlusVariant(code) ? code : kStandardVariant;
-}
-
-std::uint8_t ChooseVariantCode(std::uint8_t header1Code, std::uint8_t header2Code) {
-    if (IsPlusVariant(header1Code)) {
-        return header1Code;
-    }
-    return IsPlusVariant(header2Code) ? header2Code : kStandardVariant;
-}
-
-bool IsPlusVariant(std::uint8_t variantCode) {
-    return variantCode == kPlus4Variant || variantCode == kPlus16Variant;
-}
-
 std::uint8_t TitleIndexOf(std::uint8_t variantCode) {
     switch (variantCode) {
     case kPlus4Variant:

@@ -2,6 +2,9 @@
 // Used by the sheet, its dialogs and pages; tests check them directly.
 #pragma once
 
+#include "kit/KitSession.h"
+#include "kit/VariantChoice.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -15,17 +18,6 @@ inline constexpr char kOpenConnectionError[] =
 inline constexpr char kCommunicationError[] =
     "Error - Unable to communicate with LK3100 kit\nCheck connections and restart the program";
 
-// The device register whose bits 2 and 4 name the variant.
-inline constexpr std::uint8_t kVariantRegister = 0xD2;
-inline constexpr std::uint8_t kStandardVariant = 0;
-inline constexpr std::uint8_t kPlus4Variant = 4;
-inline constexpr std::uint8_t kPlus16Variant = 16;
-
-// Keeps bits 2 and 4 of a variant register value; both bits together count as standard.
-std::uint8_t NormaliseVariantCode(std::uint8_t value);
-// The variant of the fitted device; header 1 wins when both headers report a Plus variant.
-std::uint8_t ChooseVariantCode(std::uint8_t header1Code, std::uint8_t header2Code);
-bool IsPlusVariant(std::uint8_t variantCode);
 // The title index of a variant's page set (1 standard, 2 and 3 the Plus variants).
 std::uint8_t TitleIndexOf(std::uint8_t variantCode);
 
@@ -52,5 +44,6 @@ inline constexpr std::array<QWireClock, 7> kQWireClocks = {{
 inline constexpr int kSheetClockStartIndex = 6;
 inline constexpr int kOptionsClockStartIndex = 5;
 inline constexpr int kStartupClockIndex = 5;
+static_assert(kQWireClocks[kStartupClockIndex].value == kStartupQWireClock);
 
 } // namespace lk

@@ -1,6 +1,5 @@
 // The start-up sequence of the main sheet: the boot thread, its three reports, and what the
 // GUI thread does once the boot loader answers.
-#include "board/BootLoader.h"
 #include "gui/CIntroDlg.h"
 #include "gui/CLS3100Sheet.h"
 #include "gui/CPressReset.h"
@@ -28,20 +27,19 @@ bool Stored(QSettings& settings) {
 } // namespace
 
 void CLS3100Sheet::BootThread() {
-    RunBootLoaderProbe(board_, stopBootThread_, [this](BootReport report) {
-        // The thread touches no window: each report runs on the GUI thread.
-        switch (report) {
-        case BootReport::LoaderReady:
-            QMetaObject::invokeMethod(this, &CLS3100Sheet::OnLoaderReady, Qt::QueuedConnection);
-            break;
-        case BootReport::DisplayDialog:
-            QMetaObject::invokeMethod(this, &CLS3100Sheet::OnDisplayDialog, Qt::QueuedConnection);
-            break;
-        case BootReport::ThreadError:
-            QMetaObject::invokeMethod(this, &CLS3100Sheet::OnBootThreadError, Qt::QueuedConnection);
-            break;
-        }
-    });
+    // The thread touches no window: each report runs on the GUI thread.
+    const auto post = [this](void (CLS3100Sheet::*handler)()) {
+        QMetaObject::invokeMethod(this, handler, Qt::QueuedConnection);
+    };
+    const KitOutcome probed = kit_.Probe({[&] { post(&CLS3100Sheet::OnDisplayDialog); },
+                                          [this] { return stopBootThread_.load() == 0; }});
+    if (probed) {
+        post(&CLS3100Sheet::OnLoaderReady);
+    } else if (probed.failure == KitFailure::ProbeLinkFailed) {
+        QMetaObject::invokeMethod(
+            this, [this, details = CauseDetails(probed)] { OnBootThreadError(details); },
+            Qt::QueuedConnection);
+    }
     bootThreadRunning_ = 0;
 }
 
@@ -50,8 +48,8 @@ void CLS3100Sheet::OnDisplayDialog() {
     pressReset_->show();
 }
 
-void CLS3100Sheet::OnBootThreadError() {
-    ShowFatalError(this, kOpenConnectionError, TakeCauseDetails());
+void CLS3100Sheet::OnBootThreadError(const QString& details) {
+    ShowFatalError(this, kOpenConnectionError, details);
 }
 
 void CLS3100Sheet::OnLoaderReady() {
@@ -62,51 +60,53 @@ void CLS3100Sheet::OnLoaderReady() {
     if (pressReset_ != nullptr) {
         pressReset_->hide();
     }
-    const bool booted = BootFirmwareKeepingPainted();
-    board_.SetBoardName(board_.Link().ReadBoardName());
+    const KitOutcome booted = BootFirmwareKeepingPainted();
+    const KitOutcome named = kit_.ReadBoardName();
     SetSheetTitle(0);
     if (!booted) {
-        ShowFatalError(this, kOpenConnectionError, TakeCauseDetails());
+        ShowFatalError(this, kOpenConnectionError, CauseDetails(booted));
         return;
     }
-    // An unreadable EEPROM has ended the program already; nothing more goes to the board.
-    if (ProgramEndRequested()) {
+    // An unreadable EEPROM has shown its message and ended the program; nothing more goes to
+    // the board.
+    if (!named) {
         return;
     }
-    if (!board_.Link().SetHighSpeed()) {
-        ShowFatalError(this, kOpenConnectionError, TakeCauseDetails());
+    if (const KitOutcome fast = kit_.SetHighSpeed(); !fast) {
+        ShowFatalError(this, kOpenConnectionError, CauseDetails(fast));
         return;
     }
-    std::uint8_t header1Code = 0;
-    std::uint8_t header2Code = 0;
     // After a failed read the link is gone: the other header is not asked, and the page set
     // is still added before the program ends.
-    const bool codesRead = ReadVariantCode(1, header1Code) && ReadVariantCode(2, header2Code);
-    ChoosePageSet(header1Code, header2Code);
+    const KitOutcome codesRead = kit_.ReadVariantCodes();
+    if (!codesRead) {
+        ShowFatalError(this, kCommunicationError);
+    }
+    ChoosePageSet();
     if (!codesRead) {
         return;
     }
-    if (!board_.SetQWireClock(kQWireClocks[kStartupClockIndex].value)) {
+    if (!kit_.SetStartupClock()) {
         ShowFatalError(this, kCommunicationError);
         return;
     }
     BoardInfo info;
-    board_.GetBoardInfo(info);
+    kit_.ReadBoardInfo(info);
     ShowIntroduction();
     cardPresent_ = 0;
-    cardPresent_ = board_.QueryCapability() ? 1 : 0;
+    cardPresent_ = kit_.QueryCard() ? 1 : 0;
     running_ = true;
     emit StartupFinished();
 }
 
-bool CLS3100Sheet::BootFirmwareKeepingPainted() {
+KitOutcome CLS3100Sheet::BootFirmwareKeepingPainted() {
     // The download runs on a worker while this thread keeps the windows painted but takes no
     // input; the board's messages and progress come back here as blocking calls.
     downloading_ = true;
     std::atomic<bool> done{false};
-    bool booted = false;
+    KitOutcome booted;
     std::thread worker([&] {
-        booted = board_.BootFirmware();
+        booted = kit_.BootFirmware();
         done = true;
         QMetaObject::invokeMethod(
             this, [] {}, Qt::QueuedConnection);
@@ -120,18 +120,8 @@ bool CLS3100Sheet::BootFirmwareKeepingPainted() {
     return booted;
 }
 
-bool CLS3100Sheet::ReadVariantCode(std::uint8_t header, std::uint8_t& code) {
-    std::uint8_t value = 0;
-    if (!board_.ReadRegister8(kVariantRegister, value, header)) {
-        ShowFatalError(this, kCommunicationError);
-        return false;
-    }
-    code = NormaliseVariantCode(value);
-    return true;
-}
-
-void CLS3100Sheet::ChoosePageSet(std::uint8_t header1Code, std::uint8_t header2Code) {
-    variantCode_ = ChooseVariantCode(header1Code, header2Code);
+void CLS3100Sheet::ChoosePageSet() {
+    variantCode_ = kit_.VariantCode();
     for (CRegisterPage* page : ShownRegisterPages()) {
         AddPage(page);
     }

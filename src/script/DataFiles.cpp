@@ -4,10 +4,15 @@
 #include "script/WaveFormat.h"
 
 #include <array>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace lk::script {
 
@@ -21,15 +26,24 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 constexpr std::size_t kFileBufferSize = 1 << 16;
 constexpr std::uint32_t kMaxWaveRate = 0xFFFFFF;
 
+// An open read file with the buffer stdio reads it through (setvbuf needs the buffer itself to
+// read in large pieces; it outlives the stream, which is closed first).
+struct ReadStream {
+    std::unique_ptr<char[]> buffer;
+    FilePtr file;
+};
+
 // Opens a regular file (never a folder or a pipe that could block the run thread).
-FilePtr OpenRegularFile(const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
+ReadStream OpenRegularFile(const std::string& path) {
+    ReadStream stream{std::make_unique<char[]>(kFileBufferSize),
+                      FilePtr(std::fopen(path.c_str(), "rb"))};
     struct stat status {};
-    if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return nullptr;
+    if (!stream.file || fstat(fileno(stream.file.get()), &status) != 0 ||
+        !S_ISREG(status.st_mode)) {
+        return {};
     }
-    std::setvbuf(file.get(), nullptr, _IOFBF, kFileBufferSize);
-    return file;
+    std::setvbuf(stream.file.get(), stream.buffer.get(), _IOFBF, kFileBufferSize);
+    return stream;
 }
 
 // One line without its '\n'; false at the end of the file.
@@ -60,21 +74,27 @@ DataFileKind DataFileKindOf(std::string_view name) {
 class DataFileService::ReadFile {
 public:
     // The open file and its number of values, or none when it cannot be read.
+    // formatRefused tells when a text file cannot be read because of its parse format.
     static std::unique_ptr<ReadFile> Open(const std::string& path, DataFileKind kind,
                                           const std::optional<std::string>& formatText,
-                                          std::uint32_t& count, std::string& report) {
-        FilePtr file = OpenRegularFile(path);
-        if (!file) {
+                                          std::uint32_t& count, std::string& report,
+                                          bool& formatRefused) {
+        ReadStream stream = OpenRegularFile(path);
+        if (!stream.file) {
             return nullptr;
         }
-        auto reader = std::unique_ptr<ReadFile>(new ReadFile(std::move(file), kind));
+        auto reader = std::unique_ptr<ReadFile>(new ReadFile(std::move(stream), kind));
         switch (kind) {
         case DataFileKind::Wave:
             return reader->StartWave(count, report) ? std::move(reader) : nullptr;
         case DataFileKind::Binary:
             return reader->StartBinary(count, report) ? std::move(reader) : nullptr;
         case DataFileKind::Text:
-            return reader->StartText(formatText, count, report) ? std::move(reader) : nullptr;
+            if (!formatText || !(reader->format_ = TextValueFormat::Parse(*formatText))) {
+                formatRefused = true;
+                return nullptr;
+            }
+            return reader->StartText(count, report) ? std::move(reader) : nullptr;
         }
         return nullptr;
     }
@@ -118,7 +138,8 @@ public:
     }
 
 private:
-    ReadFile(FilePtr file, DataFileKind kind) : file_(std::move(file)), kind_(kind) {}
+    ReadFile(ReadStream stream, DataFileKind kind)
+        : buffer_(std::move(stream.buffer)), file_(std::move(stream.file)), kind_(kind) {}
 
     bool StartWave(std::uint32_t& count, std::string& report) {
         const std::optional<WaveLayout> layout = ReadWaveLayout(file_.get());
@@ -147,11 +168,7 @@ private:
         return true;
     }
 
-    bool StartText(const std::optional<std::string>& formatText, std::uint32_t& count,
-                   std::string& report) {
-        if (!formatText || !(format_ = TextValueFormat::Parse(*formatText))) {
-            return false;
-        }
+    bool StartText(std::uint32_t& count, std::string& report) {
         std::uint64_t values = 0;
         for (std::uint16_t value = 0; Next(value);) {
             ++values;
@@ -166,6 +183,7 @@ private:
         return true;
     }
 
+    std::unique_ptr<char[]> buffer_;
     FilePtr file_;
     DataFileKind kind_;
     std::optional<TextValueFormat> format_;
@@ -173,34 +191,47 @@ private:
     std::string line_;
 };
 
+// A store file written through its own buffer straight to the file descriptor, so that it
+// always knows how many bytes reached the file: when the disk fills up, the file keeps only
+// whole values, and a wave header counts exactly those.
 class DataFileService::StoreFile {
 public:
     static std::unique_ptr<StoreFile> Create(const std::string& path, DataFileKind kind,
-                                             std::uint32_t rate, unsigned channels) {
+                                             std::uint32_t rate, unsigned channels,
+                                             const FileWrite& write) {
         // The board sends 24-bit rates; a larger one would overflow the bytes-per-second field.
         if (kind == DataFileKind::Wave &&
             ((channels != 1 && channels != 2) || rate == 0 || rate > kMaxWaveRate)) {
             return nullptr;
         }
-        FilePtr file(std::fopen(path.c_str(), "wb"));
-        if (!file) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) {
             return nullptr;
         }
-        std::setvbuf(file.get(), nullptr, _IOFBF, kFileBufferSize);
-        auto store =
-            std::unique_ptr<StoreFile>(new StoreFile(std::move(file), kind, rate, channels));
-        // The header stands for 10 values until the file is finished.
-        if (kind == DataFileKind::Wave && !store->WriteHeader(10)) {
-            return nullptr;
+        auto store = std::unique_ptr<StoreFile>(new StoreFile(fd, kind, rate, channels, write));
+        // The header stands for 10 values until the file is finished. It goes to the disk
+        // before any value, so a file that has values always has a header.
+        if (kind == DataFileKind::Wave) {
+            const WaveHeader header = MakeWaveHeader(rate, channels, 10);
+            if (!store->WriteAll(header.data(), header.size())) {
+                ::close(std::exchange(store->fd_, -1));
+                return nullptr;
+            }
+            store->onDisk_ = store->dataStart_ = store->valuesEnd_ = header.size();
         }
         return store;
     }
 
     ~StoreFile() { Finish(); }
+    StoreFile(const StoreFile&) = delete;
+    StoreFile& operator=(const StoreFile&) = delete;
 
     bool IsText() const { return kind_ == DataFileKind::Text; }
 
     bool Store(std::span<const std::uint16_t> values, const std::optional<std::string>& format) {
+        if (failed_) {
+            return false; // values after a lost one would leave a gap in the file
+        }
         if (kind_ == DataFileKind::Text) {
             for (const std::uint16_t value : values) {
                 text_.clear();
@@ -212,74 +243,131 @@ public:
                 if (!StripLineContinuation(text_)) {
                     text_ += '\n';
                 }
-                Write(text_.data(), text_.size());
+                if (!Append(text_.data(), text_.size())) {
+                    return false;
+                }
+                valueEnds_.push_back(onDisk_ + buffer_.size());
             }
-            return !failed_;
+            return true;
         }
-        if (kind_ == DataFileKind::Wave && values.size() > kMaxWaveValues - valueCount_) {
+        const std::uint64_t taken = (onDisk_ + buffer_.size() - dataStart_) / 2;
+        if (kind_ == DataFileKind::Wave && values.size() > kMaxWaveValues - taken) {
             failed_ = true; // the header could no longer count them
             return false;
         }
-        std::array<std::uint8_t, 512> bytes{};
-        while (!values.empty()) {
-            const std::size_t n = std::min(values.size(), bytes.size() / 2);
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint16_t value = values[i];
-                const bool bigEndian = kind_ == DataFileKind::Binary;
-                bytes[2 * i] = static_cast<std::uint8_t>(bigEndian ? value >> 8 : value);
-                bytes[2 * i + 1] = static_cast<std::uint8_t>(bigEndian ? value : value >> 8);
+        const bool bigEndian = kind_ == DataFileKind::Binary;
+        for (const std::uint16_t value : values) {
+            const char bytes[2] = {static_cast<char>(bigEndian ? value >> 8 : value & 0xFF),
+                                   static_cast<char>(bigEndian ? value & 0xFF : value >> 8)};
+            if (!Append(bytes, sizeof bytes)) {
+                return false;
             }
-            Write(bytes.data(), 2 * n);
-            valueCount_ += static_cast<std::uint32_t>(n);
-            values = values.subspan(n);
         }
-        return !failed_;
+        return true;
     }
 
-    // Writes the wave header with the real count and closes the file; false when data was lost.
+    // Writes what is buffered, keeps only the whole values when the disk filled up, writes the
+    // wave header with the number of values in the file and closes it. False when data was lost.
     bool Finish() {
-        if (!file_) {
+        if (fd_ < 0) {
             return !failed_;
         }
+        Flush();
+        // A value cut off by a full disk is no value. Should the file refuse to be cut, the
+        // piece stays behind the end that the header gives; the loss is reported either way.
+        if (failed_ && ::ftruncate(fd_, static_cast<off_t>(valuesEnd_)) != 0) {
+            failed_ = true;
+        }
         if (kind_ == DataFileKind::Wave) {
-            if (std::fflush(file_.get()) != 0 || std::fseek(file_.get(), 0, SEEK_SET) != 0 ||
-                !WriteHeader(valueCount_)) {
+            const auto values = static_cast<std::uint32_t>((valuesEnd_ - dataStart_) / 2);
+            const WaveHeader header = MakeWaveHeader(rate_, channels_, values);
+            if (::lseek(fd_, 0, SEEK_SET) != 0 || !WriteAll(header.data(), header.size())) {
                 failed_ = true;
             }
         }
-        if (std::fclose(file_.release()) != 0) {
+        if (::close(std::exchange(fd_, -1)) != 0) {
             failed_ = true;
         }
         return !failed_;
     }
 
 private:
-    StoreFile(FilePtr file, DataFileKind kind, std::uint32_t rate, unsigned channels)
-        : file_(std::move(file)), kind_(kind), rate_(rate), channels_(channels) {}
-
-    bool WriteHeader(std::uint32_t valueCount) {
-        const WaveHeader header = MakeWaveHeader(rate_, channels_, valueCount);
-        Write(header.data(), header.size());
-        return !failed_;
+    StoreFile(int fd, DataFileKind kind, std::uint32_t rate, unsigned channels, FileWrite write)
+        : fd_(fd), kind_(kind), rate_(rate), channels_(channels), write_(std::move(write)) {
+        buffer_.reserve(kFileBufferSize);
     }
 
-    void Write(const void* data, std::size_t size) {
-        if (std::fwrite(data, 1, size, file_.get()) != size) {
-            failed_ = true;
+    // False once writing has failed: the bytes are dropped.
+    bool Append(const char* data, std::size_t size) {
+        if (buffer_.size() + size > kFileBufferSize) {
+            Flush();
         }
+        if (failed_) {
+            return false;
+        }
+        buffer_.insert(buffer_.end(), data, data + size);
+        return true;
     }
 
-    FilePtr file_;
+    // Writes the buffer out and notes where the last whole value on the disk ends.
+    void Flush() {
+        if (buffer_.empty()) {
+            return;
+        }
+        std::size_t written = 0;
+        failed_ = !WriteAll(buffer_.data(), buffer_.size(), &written) || failed_;
+        onDisk_ += written;
+        if (kind_ == DataFileKind::Text) {
+            for (const std::uint64_t end : valueEnds_) {
+                if (end <= onDisk_) {
+                    valuesEnd_ = end;
+                }
+            }
+            valueEnds_.clear();
+        } else {
+            valuesEnd_ = dataStart_ + (onDisk_ - dataStart_) / 2 * 2;
+        }
+        buffer_.clear();
+    }
+
+    bool WriteAll(const void* data, std::size_t size, std::size_t* written = nullptr) {
+        const auto* bytes = static_cast<const char*>(data);
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = write_ ? write_(fd_, bytes + done, size - done)
+                                     : ::write(fd_, bytes + done, size - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (written != nullptr) {
+            *written = done;
+        }
+        return done == size;
+    }
+
+    int fd_;
     DataFileKind kind_;
     std::uint32_t rate_;
     unsigned channels_;
-    std::uint32_t valueCount_ = 0;
+    FileWrite write_;
+    std::vector<char> buffer_;
+    std::uint64_t onDisk_ = 0;             // bytes that reached the file
+    std::uint64_t dataStart_ = 0;          // where the values begin (after a wave header)
+    std::uint64_t valuesEnd_ = 0;          // where the last whole value on the disk ends
+    std::vector<std::uint64_t> valueEnds_; // text: where each buffered value ends in the file
     bool failed_ = false;
     std::string text_;
 };
 
-DataFileService::DataFileService(std::string workingDirectory, ScriptStringLookup strings)
-    : workingDirectory_(std::move(workingDirectory)), strings_(std::move(strings)) {}
+DataFileService::DataFileService(std::string workingDirectory, ScriptStringLookup strings,
+                                 FileWrite write)
+    : workingDirectory_(std::move(workingDirectory)), strings_(std::move(strings)),
+      write_(std::move(write)) {}
 
 DataFileService::~DataFileService() {
     CloseFiles();
@@ -296,6 +384,7 @@ std::string DataFileService::PathOf(std::string_view name) const {
 bool DataFileService::OpenReadFile(std::size_t nameIndex, std::size_t formatIndex,
                                    std::uint32_t& count, std::string& report) {
     CloseFiles();
+    formatRefused_ = false;
     const std::optional<std::string> nameText = strings_(nameIndex);
     if (!nameText) {
         return false;
@@ -304,7 +393,7 @@ bool DataFileService::OpenReadFile(std::size_t nameIndex, std::size_t formatInde
     const DataFileKind kind = DataFileKindOf(name);
     const std::optional<std::string> format =
         kind == DataFileKind::Text ? strings_(formatIndex) : std::nullopt;
-    read_ = ReadFile::Open(PathOf(name), kind, format, count, report);
+    read_ = ReadFile::Open(PathOf(name), kind, format, count, report, formatRefused_);
     return read_ != nullptr;
 }
 
@@ -323,7 +412,7 @@ bool DataFileService::OpenStoreFile(std::size_t nameIndex, std::uint32_t rate, u
             return false;
         }
     }
-    store_ = StoreFile::Create(path.string(), DataFileKindOf(name), rate, channels);
+    store_ = StoreFile::Create(path.string(), DataFileKindOf(name), rate, channels, write_);
     return store_ != nullptr;
 }
 
@@ -339,9 +428,9 @@ bool DataFileService::StoreValues(std::size_t formatIndex, std::span<const std::
     return store_->Store(values, store_->IsText() ? strings_(formatIndex) : std::nullopt);
 }
 
-void DataFileService::RequestFileData(std::uint32_t count, const BlockSender& send) {
+bool DataFileService::RequestFileData(std::uint32_t count, const BlockSender& send) {
     if (!read_) {
-        return;
+        return true;
     }
     std::array<std::uint16_t, kFileDataBlockSize> block{};
     std::size_t collected = 0;
@@ -349,16 +438,16 @@ void DataFileService::RequestFileData(std::uint32_t count, const BlockSender& se
     for (;;) {
         std::uint16_t value = 0;
         if (!read_->Next(value)) {
-            send(std::span<const std::uint16_t>(block.data(), collected), true);
-            return;
+            return send(std::span<const std::uint16_t>(block.data(), collected), true);
         }
         block[collected++] = value;
         if (wanted != 0 && collected == wanted) {
-            send(std::span<const std::uint16_t>(block.data(), collected), false);
-            return;
+            return send(std::span<const std::uint16_t>(block.data(), collected), false);
         }
         if (collected == block.size()) {
-            send(block, false);
+            if (!send(block, false)) {
+                return false;
+            }
             if (wanted != 0) {
                 wanted -= static_cast<std::uint32_t>(block.size());
             }
@@ -372,6 +461,10 @@ bool DataFileService::CloseFiles() {
     store_.reset();
     read_.reset();
     return stored;
+}
+
+bool DataFileService::FormatRefused() const {
+    return formatRefused_;
 }
 
 bool DataFileService::ReadFileOpen() const {

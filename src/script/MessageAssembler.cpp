@@ -31,46 +31,50 @@ std::optional<std::size_t> MessageDataLength(std::uint8_t code) {
     return std::nullopt;
 }
 
-bool MessageAssembler::Feed(std::uint8_t byte) {
+FeedResult MessageAssembler::Feed(std::uint8_t byte) {
     switch (state_) {
     case State::Idle:
         if (byte == kFrameStart) {
             state_ = State::Code;
         }
-        return false;
+        return FeedResult::Pending;
     case State::Code: {
         if (byte == kFrameStart) {
-            return false; // a new frame starts
+            return FeedResult::Pending; // a new frame starts
         }
         const auto length = MessageDataLength(byte);
         if (!length) {
             state_ = State::Idle;
-            return false;
+            return FeedResult::Pending;
         }
         message_.code = static_cast<BoardMessage>(byte);
         message_.data.clear();
         expected_ = *length;
         if (expected_ == 0) {
             state_ = State::Idle;
-            return true;
+            return FeedResult::Complete;
         }
         state_ = State::Data;
-        return false;
+        return FeedResult::Pending;
     }
     case State::Data:
         message_.data.push_back(byte);
-        // A block of any size is taken whole: its values follow the 3-byte header.
+        // A block's values follow its 3-byte header.
         if (message_.code == BoardMessage::StoreBlock &&
             message_.data.size() == kStoreBlockHeader) {
+            if (message_.Value() > kMaxStoreBlockValues) {
+                state_ = State::Idle;
+                return FeedResult::OversizedBlock;
+            }
             expected_ = kStoreBlockHeader + 2 * std::size_t{message_.Value()};
         }
         if (message_.data.size() == expected_) {
             state_ = State::Idle;
-            return true;
+            return FeedResult::Complete;
         }
-        return false;
+        return FeedResult::Pending;
     }
-    return false;
+    return FeedResult::Pending;
 }
 
 } // namespace lk::script

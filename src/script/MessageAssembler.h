@@ -29,6 +29,10 @@ enum class BoardMessage : std::uint8_t {
 // length grows once its count has arrived.
 std::optional<std::size_t> MessageDataLength(std::uint8_t code);
 
+// The board assembles a message in 98 data bytes, so a StoreBlock carries at most 47 values.
+// A larger count can only be a corrupted byte; taking it would swallow the messages after it.
+inline constexpr std::uint16_t kMaxStoreBlockValues = 47;
+
 struct Message {
     BoardMessage code{};
     std::vector<std::uint8_t> data;
@@ -40,10 +44,17 @@ struct Message {
     }
 };
 
+enum class FeedResult {
+    Pending,        // no message completed
+    Complete,       // message() holds a whole message
+    OversizedBlock, // a StoreBlock announced more values than the board can send: the stream
+                    // is corrupted; message() holds its 3 header bytes
+};
+
 class MessageAssembler {
 public:
-    // True when this byte completed a message; it stays in message() until the next byte.
-    bool Feed(std::uint8_t byte);
+    // What this byte did; a message stays in message() until the next byte.
+    FeedResult Feed(std::uint8_t byte);
     const Message& message() const { return message_; }
     void Reset() { state_ = State::Idle; }
 

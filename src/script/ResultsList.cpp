@@ -6,12 +6,14 @@ namespace lk::script {
 
 void ResultsList::AddOutput(std::string text) {
     const bool continues = StripLineContinuation(text);
-    if (continueLine_ && !lines_.empty()) {
+    const bool joins = continueLine_ && !lines_.empty();
+    if (joins) {
         text.insert(0, lines_.back());
         lines_.pop_back();
     }
     continueLine_ = continues;
-    AddLine(std::move(text));
+    MakeRoomForLine();
+    Push(std::move(text), joins);
 }
 
 void ResultsList::AddUnjoinedOutput(std::string text) {
@@ -23,11 +25,18 @@ void ResultsList::AddUnjoinedOutput(std::string text) {
 
 void ResultsList::AddLine(std::string text) {
     MakeRoomForLine();
-    lines_.push_back(std::move(text));
+    Push(std::move(text), false);
 }
 
 void ResultsList::AddUnchecked(std::string text) {
+    Push(std::move(text), false);
+}
+
+void ResultsList::Push(std::string text, bool replacesLast) {
     lines_.push_back(std::move(text));
+    if (observer_) {
+        observer_(lines_.back(), replacesLast);
+    }
 }
 
 void ResultsList::MakeRoomForLine() {

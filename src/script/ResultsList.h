@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 namespace lk::script {
@@ -12,6 +13,11 @@ namespace lk::script {
 class ResultsList {
 public:
     static constexpr std::size_t kMaxLines = 500;
+
+    // Told of every line as it is added; replacesLast when it is the last line with a joined
+    // output text appended. Faces that stream the results (the command line) follow it.
+    using LineObserver = std::function<void(const std::string& line, bool replacesLast)>;
+    void SetLineObserver(LineObserver observer) { observer_ = std::move(observer); }
 
     // A script output text: a trailing "\c" is removed and makes the next output join this line;
     // a text that follows such a line is joined to the last line.
@@ -39,7 +45,10 @@ public:
     std::uint64_t clearCount() const { return clearCount_; }
 
 private:
+    void Push(std::string text, bool replacesLast);
+
     std::deque<std::string> lines_;
+    LineObserver observer_;
     bool continueLine_ = false;
     std::uint64_t firstLineNumber_ = 0;
     std::uint64_t clearCount_ = 0;

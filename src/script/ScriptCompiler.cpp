@@ -48,7 +48,9 @@ void ScriptCompiler::Compile() {
     LowerWhileBlocks(tables_.commands);
     ResolveNames(tables_.commands, tables_.labels);
     // A listing that cannot be written is no reason to stop the compile.
-    WriteDebugListing(tables_, kDebugListingFileName);
+    if (!listingPath_.empty()) {
+        WriteDebugListing(tables_, listingPath_);
+    }
     errors_ = CompileErrorWalk(tables_);
     commandCursor_ = 0;
     labelCursor_ = 0;

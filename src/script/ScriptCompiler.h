@@ -5,6 +5,7 @@
 
 #include "script/CompileErrors.h"
 #include "script/CompileTables.h"
+#include "script/DebugListing.h"
 #include "script/ScriptImage.h"
 
 #include <cstddef>
@@ -26,9 +27,13 @@ public:
     // file cannot be read.
     bool Open(const std::filesystem::path& path);
 
-    // Parses the open file, runs the passes and writes the debug listing into the current
-    // directory. Does nothing when no script is open.
+    // Parses the open file, runs the passes and writes the debug listing (see
+    // SetListingPath). Does nothing when no script is open.
     void Compile();
+    // Where Compile writes the debug listing: "debug_file.txt" in the current directory
+    // unless set; an empty path writes none.
+    void SetListingPath(std::filesystem::path path) { listingPath_ = std::move(path); }
+    const std::filesystem::path& ListingPath() const { return listingPath_; }
 
     // The next compile error message; with reset, rewinds and returns none.
     std::optional<std::string> NextCompileError(bool reset);
@@ -61,6 +66,7 @@ private:
     CompileErrorWalk errors_;
     std::size_t commandCursor_ = 0;
     std::size_t labelCursor_ = 0;
+    std::filesystem::path listingPath_ = kDebugListingFileName;
 };
 
 } // namespace lk::script

@@ -31,9 +31,18 @@ std::vector<std::string> SplitScriptLines(std::string_view content) {
     std::vector<std::string> lines;
     std::size_t pos = 0;
     while (pos < content.size()) {
+        // A piece holds up to kMaxLinePiece characters as a text-mode read counts them: CR LF
+        // is one line end, so a CR LF file splits its long lines where an LF file does.
         std::size_t length = 0;
-        while (pos + length < content.size() && length < kMaxLinePiece) {
-            if (content[pos + length++] == '\n') {
+        std::size_t counted = 0;
+        while (pos + length < content.size() && counted < kMaxLinePiece) {
+            const char c = content[pos + length++];
+            ++counted;
+            if (c == '\r' && pos + length < content.size() && content[pos + length] == '\n') {
+                ++length;
+                break;
+            }
+            if (c == '\n') {
                 break;
             }
         }

@@ -18,21 +18,23 @@ std::uint32_t BigEndian(const std::uint8_t* bytes, std::size_t count) {
     return value;
 }
 
+} // namespace
+
 bool EndsTheRun(HostMessage message) {
     switch (message) {
     case HostMessage::FOpenError:
+    case HostMessage::FFormatError:
     case HostMessage::FStoreError:
     case HostMessage::End:
     case HostMessage::Error:
     case HostMessage::ThreadError:
     case HostMessage::MaxRxQueue:
+    case HostMessage::CorruptMessage:
         return true;
     default:
         return false;
     }
 }
-
-} // namespace
 
 ScriptRun::ScriptRun(CLK3100Brd& board, ScriptHost& host)
     : board_(board), host_(host), reader_(board.Link()) {
@@ -52,6 +54,9 @@ void ScriptRun::Start(std::string workingDirectory) {
     reader_.Reset();
     assembler_.Reset();
     stopRequested_ = 0;
+    storeFileName_ = 0;
+    storeLossReported_ = false;
+    storeLostAtEnd_.reset();
     threadIdle_.Reset();
     notReading_.Reset();
     thread_ = std::thread(&ScriptRun::Run, this, std::move(workingDirectory));
@@ -72,13 +77,18 @@ void ScriptRun::WaitIdle() {
 
 void ScriptRun::Run(std::string workingDirectory) {
     {
-        DataFileService files(std::move(workingDirectory));
+        DataFileService files(std::move(workingDirectory), CompiledScriptStrings(), fileWrite_);
         if (board_.Link().SetRxEvent(kFtEventRxChar, rxEvent_.DriverHandle()) != kFtOk) {
             PostAndWait(HostMessage::ThreadError);
         } else {
             Receive(files);
         }
-    } // the data files close here, each the way it was opened
+        // The data files close here, each the way it was opened. The request that ended the
+        // run is already posted; its handler waits for this thread and reports a loss.
+        if (!files.CloseFiles() && !storeLossReported_) {
+            storeLostAtEnd_ = storeFileName_;
+        }
+    }
     notReading_.Set();
     threadIdle_.Set();
 }
@@ -97,7 +107,16 @@ void ScriptRun::Receive(DataFileService& files) {
             rxEvent_.Wait(kIdleWaitMs);
             break;
         case RxByteReader::Result::Byte:
-            if (assembler_.Feed(byte) && !Handle(assembler_.message(), files)) {
+            switch (assembler_.Feed(byte)) {
+            case FeedResult::Pending:
+                break;
+            case FeedResult::Complete:
+                if (!Handle(assembler_.message(), files)) {
+                    return;
+                }
+                break;
+            case FeedResult::OversizedBlock:
+                PostAndWait(HostMessage::CorruptMessage, 0, assembler_.message().Value());
                 return;
             }
             break;
@@ -108,9 +127,18 @@ void ScriptRun::Receive(DataFileService& files) {
 bool ScriptRun::Stored(bool written) {
     // Values that did not reach the file must not go unnoticed: the run ends with a message.
     if (!written) {
+        storeLossReported_ = true;
         PostAndWait(HostMessage::FStoreError, storeFileName_);
     }
     return written;
+}
+
+bool ScriptRun::Sent(bool sent) {
+    // A board left waiting for a frame that never came would stall the run without a word.
+    if (!sent) {
+        PostAndWait(HostMessage::ThreadError);
+    }
+    return sent;
 }
 
 void ScriptRun::PostAndWait(HostMessage message, std::uint8_t param, std::uint16_t value,
@@ -133,17 +161,27 @@ bool ScriptRun::Handle(const Message& message, DataFileService& files) {
     const std::uint16_t value = message.Value();
     switch (message.code) {
     case BoardMessage::OpenReadFile: {
+        // Opening closes the files open so far; a store file that lost values says so first.
+        if (!Stored(files.CloseFiles())) {
+            return false;
+        }
         std::uint32_t count = 0;
         std::string report;
         if (!files.OpenReadFile(param, message.data[1], count, report)) {
-            PostAndWait(HostMessage::FOpenError, param);
+            if (files.FormatRefused()) {
+                PostAndWait(HostMessage::FFormatError, param, message.data[1]);
+            } else {
+                PostAndWait(HostMessage::FOpenError, param);
+            }
             return false;
         }
         PostAndWait(HostMessage::Print, 0, 0, std::move(report));
-        board_.ReportFileOpened(count);
-        return true;
+        return Sent(board_.ReportFileOpened(count));
     }
     case BoardMessage::OpenStoreFile:
+        if (!Stored(files.CloseFiles())) {
+            return false;
+        }
         if (!files.OpenStoreFile(param, BigEndian(&message.data[1], 3), message.data[4])) {
             PostAndWait(HostMessage::FOpenError, param);
             return false;
@@ -168,13 +206,11 @@ bool ScriptRun::Handle(const Message& message, DataFileService& files) {
         PostAndWait(HostMessage::MessageBoxEntry, param, value);
         return true;
     case BoardMessage::RequestFileData:
-        if (files.ReadFileOpen()) {
+        return Sent(
             files.RequestFileData(BigEndian(message.data.data(), 4),
                                   [this](std::span<const std::uint16_t> block, bool fileEnded) {
-                                      board_.SendFileData(block, fileEnded);
-                                  });
-        }
-        return true;
+                                      return board_.SendFileData(block, fileEnded);
+                                  }));
     case BoardMessage::ScriptEnd:
         PostAndWait(HostMessage::End, param, value);
         return false;
@@ -182,7 +218,9 @@ bool ScriptRun::Handle(const Message& message, DataFileService& files) {
         PostAndWait(HostMessage::Error, param, value);
         return false;
     case BoardMessage::StoreBlock: {
-        board_.AcknowledgeBlock();
+        if (!Sent(board_.AcknowledgeBlock())) {
+            return false;
+        }
         blockValues_.resize(value);
         for (std::size_t i = 0; i < value; ++i) {
             blockValues_[i] = static_cast<std::uint16_t>(BigEndian(&message.data[3 + 2 * i], 2));

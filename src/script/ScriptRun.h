@@ -4,11 +4,13 @@
 #pragma once
 
 #include "link/Event.h"
+#include "script/DataFiles.h"
 #include "script/MessageAssembler.h"
 #include "script/RxByteReader.h"
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,8 +20,6 @@ class CLK3100Brd;
 }
 
 namespace lk::script {
-
-class DataFileService;
 
 // What the run thread asks the window side to do.
 enum class HostMessage {
@@ -34,9 +34,16 @@ enum class HostMessage {
     FClose,          // the data files are closed; answer with AcknowledgeClose
     End,             // param: 0 finished, 1 aborted; value: command index
     Error,           // param: run-time error number; value: command index
-    ThreadError,     // the link failed while receiving
+    FFormatError,    // param: string index of the file name; value: of its parse format;
+                     // the run has ended
+    ThreadError,     // the link failed while receiving or sending; the run has ended
     MaxRxQueue,      // the host fell too far behind the board
+    CorruptMessage,  // value: the count of a store block larger than the board can send;
+                     // the run has ended
 };
+
+// Whether the run thread has ended when it posts this request.
+bool EndsTheRun(HostMessage message);
 
 struct HostRequest {
     HostMessage message{};
@@ -72,6 +79,11 @@ public:
     // Waits, at most timeoutMs, until the thread no longer reads the link: it has ended, or
     // it waits for the window to take the request that ends the run.
     bool WaitUntilNotReading(int timeoutMs) { return notReading_.Wait(timeoutMs); }
+    // After WaitIdle: the string index of the store file's name when closing it at the end of
+    // the run lost values that no request had reported yet.
+    std::optional<std::uint8_t> StoreLostAtEnd() const { return storeLostAtEnd_; }
+    // How the data files reach the disk (tests put a full disk here); for runs started later.
+    void SetFileWrite(FileWrite write) { fileWrite_ = std::move(write); }
 
 private:
     void Run(std::string workingDirectory);
@@ -82,6 +94,8 @@ private:
                      std::string text = {});
     // Reports a failed store and tells whether the run goes on.
     bool Stored(bool written);
+    // Reports a frame the link did not take and tells whether the run goes on.
+    bool Sent(bool sent);
 
     CLK3100Brd& board_;
     ScriptHost& host_;
@@ -94,6 +108,9 @@ private:
     std::atomic<int> stopRequested_{0};
     std::vector<std::uint16_t> blockValues_;
     std::uint8_t storeFileName_ = 0;
+    bool storeLossReported_ = false;
+    std::optional<std::uint8_t> storeLostAtEnd_;
+    FileWrite fileWrite_;
     std::thread thread_;
 };
 

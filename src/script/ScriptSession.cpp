@@ -6,12 +6,22 @@
 #include "script/ScriptDownload.h"
 #include "script/ScriptText.h"
 
+#include <chrono>
+
 namespace lk::script {
 
 namespace {
 constexpr char kUnableToOpen[] = "Error - Unable to open file";
 constexpr char kScriptRunning[] = "Script running...";
 constexpr char kScriptFinished[] = "Script finished";
+constexpr char kUnableToStore[] = "Error: Unable to store data: ";
+// How long Abort lets the run thread work between two looks at what it asked of the window.
+constexpr int kAbortServeMs = 10;
+
+bool AsksTheUser(HostMessage message) {
+    return message == HostMessage::MessageBox || message == HostMessage::MessageBoxYesNo ||
+           message == HostMessage::MessageBoxEntry;
+}
 } // namespace
 
 ScriptSession::ScriptSession(CLK3100Brd& board, ScriptView& view, Dispatcher toUiThread)
@@ -89,6 +99,48 @@ void ScriptSession::HandlePending() {
     view_.Refresh();
 }
 
+void ScriptSession::ServeRunWhileAborting() {
+    std::deque<Pending> batch;
+    {
+        const std::lock_guard lock(pendingMutex_);
+        batch.swap(pending_);
+    }
+    pendingDrained_.notify_all();
+    while (!batch.empty() && !EndsTheRun(batch.front().request.message)) {
+        if (batch.front().generation == generation_) {
+            Handle(batch.front().request);
+        }
+        batch.pop_front();
+    }
+    if (!batch.empty()) {
+        // A HandlePending call is still queued for these (it was when the first of them came).
+        const std::lock_guard lock(pendingMutex_);
+        pending_.insert(pending_.begin(), batch.begin(), batch.end());
+    }
+}
+
+void ScriptSession::WaitUntilRunStopsReading() {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kLinkTimeoutMs);
+    while (!run_.WaitUntilNotReading(kAbortServeMs) &&
+           std::chrono::steady_clock::now() < deadline) {
+        ServeRunWhileAborting();
+    }
+}
+
+void ScriptSession::CommunicationFailure() {
+    if (!communicationFailed_) {
+        communicationFailed_ = true;
+        view_.CommunicationFailure();
+    }
+}
+
+void ScriptSession::ReportStoreLostAtEnd() {
+    if (const auto name = run_.StoreLostAtEnd()) {
+        results_.AddLine(kUnableToStore + FormatScriptText(*name, 0));
+    }
+}
+
 void ScriptSession::ScriptChosen(bool emptyResults) {
     if (emptyResults) {
         results_.Clear();
@@ -111,6 +163,8 @@ void ScriptSession::Run(const std::string& scriptPath, const std::string& workin
     ReleaseTables();
     results_.Clear();
     results_.ResetContinueLine();
+    aborted_ = false;
+    communicationFailed_ = false;
 
     if (!OpenScript(scriptPath)) {
         view_.ShowError(kUnableToOpen);
@@ -139,7 +193,7 @@ void ScriptSession::Run(const std::string& scriptPath, const std::string& workin
         view_.Refresh();
         return;
     case DownloadResult::LinkFailed:
-        view_.CommunicationFailure();
+        CommunicationFailure();
         return;
     case DownloadResult::Started:
         break;
@@ -153,20 +207,22 @@ void ScriptSession::Run(const std::string& scriptPath, const std::string& workin
 void ScriptSession::Abort() {
     bool held = false;
     if (!board_.AbortScript()) {
-        view_.CommunicationFailure();
+        CommunicationFailure();
         return;
     }
+    aborted_ = true;
     if (view_.Closing()) {
         // Nobody will look at the trace; the run thread is stopped with the page.
         controls_ = {false, true, false};
         return;
     }
     // The board's end report must be in the run thread's hands before the trace query drains
-    // the receive queue, or the two would read the same bytes. Normally it comes at once.
+    // the receive queue, or the two would read the same bytes. Normally it comes at once, but
+    // the thread may be waiting for this thread first (a dialog or a full output queue).
     board_.Sleep(1000);
-    run_.WaitUntilNotReading(kLinkTimeoutMs);
+    WaitUntilRunStopsReading();
     if (!board_.QueryTrace(held)) {
-        view_.CommunicationFailure();
+        CommunicationFailure();
         return;
     }
     // The page is usable again at once; the board's end report adds the line later.
@@ -177,7 +233,7 @@ void ScriptSession::Abort() {
 
 void ScriptSession::Resume(std::uint16_t answer) {
     if (!board_.ResumeScript(answer)) {
-        view_.CommunicationFailure();
+        CommunicationFailure();
     }
 }
 
@@ -221,6 +277,9 @@ void ScriptSession::Handle(const HostRequest& request) {
     if (!IsOutput(request.message)) {
         run_.Acknowledge();
     }
+    if (AsksTheUser(request.message) && (aborted_ || communicationFailed_)) {
+        return; // the board was told to stop, or cannot be answered: nothing to ask
+    }
     switch (request.message) {
     case HostMessage::AddText:
         results_.AddOutput(FormatScriptText(request.param, request.value));
@@ -256,14 +315,14 @@ void ScriptSession::Handle(const HostRequest& request) {
         break;
     case HostMessage::FClose:
         if (!board_.AcknowledgeClose()) {
-            view_.CommunicationFailure();
+            CommunicationFailure();
         }
         break;
     case HostMessage::End: {
         run_.WaitIdle();
         bool held = false;
         if (!board_.QueryTrace(held)) {
-            view_.CommunicationFailure();
+            CommunicationFailure();
             return;
         }
         EndRun(held);
@@ -271,7 +330,9 @@ void ScriptSession::Handle(const HostRequest& request) {
                              ? std::string(kScriptFinished)
                              : FormatText("Script aborted at line %u",
                                           static_cast<unsigned>(CommandLine(request.value))));
+        ReportStoreLostAtEnd();
         ReleaseTables();
+        view_.RunEnded(request.param == 0 ? RunEnd::Finished : RunEnd::Aborted);
         break;
     }
     case HostMessage::Error: {
@@ -280,35 +341,62 @@ void ScriptSession::Handle(const HostRequest& request) {
         const unsigned line = static_cast<unsigned>(CommandLine(request.value));
         const auto text = RunTimeErrorText(request.param, line, "");
         results_.AddLine(text ? *text : FormatText("\r\nError %u at line %u", request.param, line));
+        ReportStoreLostAtEnd();
+        view_.RunEnded(RunEnd::RunTimeError);
         break;
     }
     case HostMessage::FOpenError:
         run_.WaitIdle();
         EndRun(false);
         results_.AddLine("Error: Unable to open file: " + FormatScriptText(request.param, 0));
+        view_.RunEnded(RunEnd::RunTimeError);
         break;
+    case HostMessage::FFormatError: {
+        run_.WaitIdle();
+        EndRun(false);
+        const std::optional<std::string> format = CompiledScriptStrings()(request.value);
+        results_.AddLine("Error: Unable to read file: " + FormatScriptText(request.param, 0) +
+                         ": its format \"" + format.value_or("") +
+                         "\" is not one integer conversion (%d, %i, %u, %x, %X or %o)");
+        view_.RunEnded(RunEnd::RunTimeError);
+        break;
+    }
     case HostMessage::FStoreError:
         run_.WaitIdle();
         // The board would go on producing data that nobody stores.
         if (!board_.AbortScript()) {
-            view_.CommunicationFailure();
+            CommunicationFailure();
             return;
         }
         EndRun(false);
-        results_.AddLine("Error: Unable to store data: " + FormatScriptText(request.param, 0));
+        results_.AddLine(kUnableToStore + FormatScriptText(request.param, 0));
+        view_.RunEnded(RunEnd::RunTimeError);
         break;
     case HostMessage::ThreadError:
         run_.WaitIdle();
-        view_.CommunicationFailure();
+        ReportStoreLostAtEnd();
+        CommunicationFailure();
+        view_.RunEnded(RunEnd::LinkFailed);
+        return;
+    case HostMessage::CorruptMessage:
+        run_.WaitIdle();
+        results_.AddLine(FormatText("Error: Corrupted message from the board: a block of %u "
+                                    "values (it sends at most %u)",
+                                    unsigned{request.value}, unsigned{kMaxStoreBlockValues}));
+        ReportStoreLostAtEnd();
+        CommunicationFailure();
+        view_.RunEnded(RunEnd::LinkFailed);
         return;
     case HostMessage::MaxRxQueue:
         run_.WaitIdle();
         if (!board_.AbortScript()) {
-            view_.CommunicationFailure();
+            CommunicationFailure();
             return;
         }
         EndRun(false);
         results_.AddLine("Error: Rx Queue is full");
+        ReportStoreLostAtEnd();
+        view_.RunEnded(RunEnd::RunTimeError);
         break;
     }
     if (!IsOutput(request.message)) {

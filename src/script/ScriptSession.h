@@ -22,6 +22,14 @@ namespace lk::script {
 
 enum class YesNoAnswer { Yes, No, Abort };
 
+// How a run that started on the board came to its end.
+enum class RunEnd {
+    Finished,     // the script ran to its stop
+    Aborted,      // Abort, or a dialog answered with Cancel
+    RunTimeError, // the board reported an error, a data file failed, or the host fell behind
+    LinkFailed,   // the link failed while the run thread listened
+};
+
 // What the page shows and asks on behalf of a running script.
 class ScriptView {
 public:
@@ -40,6 +48,8 @@ public:
     virtual void Refresh() = 0;
     // The program is closing: an abort then only stops the board and waits for nothing.
     virtual bool Closing() const { return false; }
+    // The run is over and its data files are closed; called after its last results line.
+    virtual void RunEnded(RunEnd /*how*/) {}
 };
 
 // Which of the page's controls are usable.
@@ -72,10 +82,17 @@ public:
     // when queued; every other request is acknowledged here first.
     void Handle(const HostRequest& request);
 
+    // How the data files of later runs reach the disk (tests put a full disk here).
+    void SetFileWrite(FileWrite write) { run_.SetFileWrite(std::move(write)); }
+
     // How many requests may wait for the window before the run thread is held back.
     static constexpr std::size_t kMaxPendingOutput = 8192;
 
     const ResultsList& results() const { return results_; }
+    // Follows every line the results list takes (user-interface thread).
+    void SetResultsObserver(ResultsList::LineObserver observer) {
+        results_.SetLineObserver(std::move(observer));
+    }
     const PageControls& controls() const { return controls_; }
 
 private:
@@ -88,6 +105,16 @@ private:
     void StopRun();
     // Carries out every queued request, then refreshes the view once.
     void HandlePending();
+    // While Abort waits for the board's end report: carries out the queued requests up to the
+    // first that ends the run (showing no dialog of the aborted script), so that a run thread
+    // waiting for this thread goes on. The rest stays queued.
+    void ServeRunWhileAborting();
+    // The run thread holds the board's end report, or waited out the link's time-out.
+    void WaitUntilRunStopsReading();
+    // The communication error, shown once however many requests run into the broken link.
+    void CommunicationFailure();
+    // After the run thread ended: a store file whose close lost values is the run's last line.
+    void ReportStoreLostAtEnd();
     void Resume(std::uint16_t answer);
     void AskForEntry(const HostRequest& request);
     // The run thread has ended: back to Ready with the trace button as given.
@@ -101,6 +128,8 @@ private:
     ResultsList results_;
     PageControls controls_;
     bool tablesHeld_ = false;
+    bool aborted_ = false; // this run's dialogs are no longer shown
+    bool communicationFailed_ = false;
     // Requests of a run thread that was stopped are dropped, not handled.
     std::atomic<unsigned> generation_{0};
     std::mutex pendingMutex_;

@@ -22,6 +22,8 @@ struct Conversion {
     int precision = -1;
     char letter = 0;
     bool valid = false;
+    bool widthTooLarge = false;     // width above kMaxFieldSize
+    bool precisionTooLarge = false; // precision above kMaxFieldSize
 };
 
 bool IsAsciiLetter(char c) {
@@ -83,13 +85,12 @@ std::optional<Conversion> FindFirstConversion(std::string_view text) {
             }
             ++i;
         }
-        bool tooLarge = false;
         if (i < text.size() && IsDigit(text[i])) {
-            conversion.width = ReadField(text, i, tooLarge);
+            conversion.width = ReadField(text, i, conversion.widthTooLarge);
         }
         if (i < text.size() && text[i] == '.') {
             ++i;
-            conversion.precision = ReadField(text, i, tooLarge);
+            conversion.precision = ReadField(text, i, conversion.precisionTooLarge);
         }
         if (i < text.size() && IsAsciiLetter(text[i])) {
             conversion.letter = text[i++];
@@ -98,8 +99,8 @@ std::optional<Conversion> FindFirstConversion(std::string_view text) {
         const bool knownLetter =
             conversion.letter != 0 &&
             std::string_view("Xcuxdfqb").find(conversion.letter) != std::string_view::npos;
-        conversion.valid =
-            !tooLarge && knownLetter && FlagsAllowed(conversion.flags, conversion.letter);
+        conversion.valid = !conversion.widthTooLarge && !conversion.precisionTooLarge &&
+                           knownLetter && FlagsAllowed(conversion.flags, conversion.letter);
         return conversion;
     }
     return std::nullopt;
@@ -119,9 +120,16 @@ void AppendLiteral(std::string& out, std::string_view text, bool tabsAsBlanks = 
     }
 }
 
-// The string itself is quoted as written.
-void AppendInvalidType(std::string& out, std::string_view text) {
-    out += "Error: Invalid type specifier in string '";
+// Why a conversion cannot be formatted; the string itself is quoted as written.
+void AppendInvalidConversion(std::string& out, const Conversion& conversion,
+                             std::string_view text) {
+    if (conversion.widthTooLarge) {
+        out += "Error: Field width too large (at most 64) in string '";
+    } else if (conversion.precisionTooLarge) {
+        out += "Error: Precision too large (at most 64) in string '";
+    } else {
+        out += "Error: Invalid type specifier in string '";
+    }
     out += text;
     out += '\'';
 }
@@ -274,7 +282,7 @@ void AppendScriptString(std::string& out, std::string_view text, std::uint16_t v
         return;
     }
     if (!conversion->valid) {
-        AppendInvalidType(out, text);
+        AppendInvalidConversion(out, *conversion, text);
         return;
     }
     const bool tabsAsBlanks = conversion->letter == 'b' || conversion->letter == 'q';
@@ -310,7 +318,7 @@ std::string FormatEntryString(std::string_view text, std::uint16_t value) {
     }
     std::string out;
     if (!conversion->valid) {
-        AppendInvalidType(out, text);
+        AppendInvalidConversion(out, *conversion, text);
         return out;
     }
     std::array<char, 8> hex{};
@@ -330,7 +338,7 @@ std::string FormatEntryString(std::string_view text, std::uint16_t value) {
         AppendBinaryDigits(out, value, conversion->width);
         return out;
     default: // d and q have no default text the dialog could read back
-        AppendInvalidType(out, text);
+        AppendInvalidConversion(out, *conversion, text);
         return out;
     }
 }

@@ -72,11 +72,11 @@ TraceSaveResult SaveTrace(CLK3100Brd& board, const std::string& path, const std:
                  utcNow.tm_sec);
     std::vector<TraceEntry> entries;
     std::uint32_t address = 0;
+    bool linkFailed = false;
     do {
         entries.clear();
-        if (!board.ReadTrace(address, kTracePage, entries)) {
-            return TraceSaveResult::LinkFailed;
-        }
+        // Entries that came before a reply broke off are saved too.
+        linkFailed = !board.ReadTrace(address, kTracePage, entries);
         for (std::size_t k = 0; k < entries.size(); ++k) {
             const TraceEntry& e = entries[k];
             std::fprintf(out,
@@ -85,6 +85,11 @@ TraceSaveResult SaveTrace(CLK3100Brd& board, const std::string& path, const std:
                          static_cast<unsigned>(address + k), e.timestampUs, e.device,
                          e.isRead != 0 ? "Read" : "Write", e.address, e.bytesPerAccess,
                          e.accessNumber, e.accessCount, e.data);
+        }
+        if (linkFailed) {
+            // The file must not pass for the whole trace.
+            std::fprintf(out, kTraceIncomplete, static_cast<unsigned>(address + entries.size()));
+            break;
         }
         address += kTracePage;
         if (progress &&
@@ -97,8 +102,11 @@ TraceSaveResult SaveTrace(CLK3100Brd& board, const std::string& path, const std:
     } while (entries.size() == kTracePage && address < kTraceSize);
     // A write error may show only when the buffer is flushed by the close.
     const bool written = std::ferror(out) == 0;
-    return std::fclose(file.release()) == 0 && written ? TraceSaveResult::Saved
-                                                       : TraceSaveResult::FileFailed;
+    const bool closed = std::fclose(file.release()) == 0;
+    if (linkFailed) {
+        return TraceSaveResult::LinkFailed;
+    }
+    return closed && written ? TraceSaveResult::Saved : TraceSaveResult::FileFailed;
 }
 
 } // namespace lk::script

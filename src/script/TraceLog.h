@@ -42,11 +42,16 @@ std::string TraceAddressText(std::uint32_t address);
 
 enum class TraceSaveResult { Saved, FileFailed, LinkFailed, Cancelled };
 
+// The last line of a trace file whose reading broke off, with the first trace address missing.
+inline constexpr char kTraceIncomplete[] =
+    "INCOMPLETE: the trace could not be read from trace address 0x%05X on\n";
+
 // Called after each page with the number of entries written so far; false stops the save.
 using TraceSaveProgress = std::function<bool(std::uint32_t entriesWritten)>;
 
 // Writes the header and every entry of the whole trace, reading it a page at a time. A save
-// stopped by progress removes its unfinished file.
+// stopped by progress removes its unfinished file. When the link fails part-way, the file ends
+// with the entries read so far and kTraceIncomplete.
 TraceSaveResult SaveTrace(CLK3100Brd& board, const std::string& path, const std::tm& utcNow,
                           const TraceSaveProgress& progress = {});
 

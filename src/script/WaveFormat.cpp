@@ -83,10 +83,15 @@ std::optional<WaveLayout> ReadWaveLayout(std::FILE* file) {
         if (!ReadAt(file, position, chunk, sizeof chunk)) {
             return std::nullopt;
         }
-        const std::uint64_t size = GetLe32(chunk + 4);
+        std::uint64_t size = GetLe32(chunk + 4);
         const std::uint64_t body = position + 8;
         if (body + size > fileSize) {
-            return std::nullopt; // a chunk that claims more than the file holds
+            // A run that was cut off leaves a data chunk that claims more than the file
+            // holds: its values are those that are there. Any other chunk must be whole.
+            if (std::memcmp(chunk, "data", 4) != 0 || layout) {
+                return std::nullopt;
+            }
+            size = fileSize - body;
         }
         if (std::memcmp(chunk, "fmt ", 4) == 0 && !format) {
             // Longer records carry extension bytes that 16-bit PCM does not need; skip them.

@@ -26,7 +26,9 @@ struct WaveLayout {
 };
 
 // Reads the layout of a RIFF/WAVE file: none unless it is 16-bit PCM, mono or stereo, with a
-// "fmt " and a "data" chunk that both lie wholly inside the file. Leaves the position anywhere.
+// "fmt " chunk wholly inside the file and a "data" chunk. A data chunk that claims more than
+// the file holds (a run cut off before the header was finished) gives the whole values that
+// are there. Leaves the position anywhere.
 std::optional<WaveLayout> ReadWaveLayout(std::FILE* file);
 
 } // namespace lk::script

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -150,7 +151,11 @@ struct Kit::State : BoardOutput, BoardLink {
 };
 
 Kit::Kit(const Options& options) : state_(std::make_unique<State>(options)) {
-    state_->clock = std::thread([this] { state_->RunClock(); });
+    state_->clock = std::thread([this] {
+        // Named so that measurements can tell the model's threads from the host's.
+        pthread_setname_np(pthread_self(), "sim-line");
+        state_->RunClock();
+    });
 }
 
 Kit::~Kit() {
@@ -284,12 +289,20 @@ bool Kit::FirmwareRunning() const {
     return state_->board.FirmwareRunning();
 }
 
-void Kit::PressReset() {
-    std::unique_lock lock(state_->mutex);
-    state_->Settle(lock);
-    state_->resetAt.reset(); // a pending self-reset would undo what follows this press
-    state_->boardTime = Clock::now();
-    state_->board.PressReset();
+void Kit::PressReset(std::span<const std::uint8_t> lineNoise) {
+    {
+        std::unique_lock lock(state_->mutex);
+        state_->Settle(lock);
+        state_->resetAt.reset(); // a pending self-reset would undo what follows this press
+        state_->boardTime = Clock::now();
+        state_->board.PressReset();
+        if (!lineNoise.empty()) {
+            state_->Send(lineNoise);
+            state_->Settle(lock);
+        }
+    }
+    // The clock has new arrivals to deliver.
+    state_->changed.notify_all();
 }
 
 std::uint8_t Kit::QWireClockValue() const {

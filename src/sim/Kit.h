@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -68,8 +69,9 @@ public:
     // header is 1 or 2.
     TargetDevice& Device(int header);
     bool FirmwareRunning() const;
-    // The reset button SW1: the board restarts its boot loader.
-    void PressReset();
+    // The reset button SW1: the board restarts its boot loader. A real board often puts a
+    // stray byte on the line as it restarts: lineNoise reaches the host before any answer.
+    void PressReset(std::span<const std::uint8_t> lineNoise = {});
     std::uint8_t QWireClockValue() const;
     bool HeaderMultiplex() const;
     // A script started and has not yet ended.

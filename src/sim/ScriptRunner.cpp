@@ -4,6 +4,7 @@
 #include "sim/Firmware.h"
 
 #include <algorithm>
+#include <pthread.h>
 #include <vector>
 
 namespace lk::sim {
@@ -87,7 +88,10 @@ void ScriptRunner::DefineCommands(Firmware& firmware) {
 void ScriptRunner::Start() {
     if (!thread_.joinable()) {
         interpreter_ = std::make_unique<ScriptInterpreter>();
-        thread_ = std::thread([this] { Main(); });
+        thread_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "sim-board");
+            Main();
+        });
     }
     if (running_) {
         stop_ = true; // the run in progress ends before the new one starts

@@ -110,6 +110,30 @@ TEST_F(Boot, WrongOrPartialAnswersAreNotReady) {
     EXPECT_TRUE(Scripted().mismatches.empty());
 }
 
+TEST_F(Boot, StrayByteAtTheResetDoesNotPutTheAnswerOutOfStep) {
+    // The reset leaves one extra byte before the loader's first answer; every later answer
+    // then straddles two fixed-size reads.
+    Scripted().acceptAnyWrite = true;
+    int rounds = 0;
+    onSleep = [&] {
+        if (slept.size() < 2 || slept.back() != 300) {
+            return;
+        }
+        ++rounds;
+        if (rounds == 2) {
+            Scripted().rx.push_back(0x00);
+            Scripted().replyToAnyWrite = kLoaderOk;
+            Scripted().rx.insert(Scripted().rx.end(), kLoaderOk.begin(), kLoaderOk.end());
+        }
+        if (rounds == 6) {
+            stop = 1; // bounds the probe when the answer is never seen
+        }
+    };
+    EXPECT_EQ(Probe(),
+              (std::vector<BootReport>{BootReport::DisplayDialog, BootReport::LoaderReady}));
+    EXPECT_EQ(rounds, 2);
+}
+
 TEST_F(Boot, LinkFailuresEndTheProbeWithThreadError) {
     Scripted().failWriteNumber = 0;
     EXPECT_EQ(Probe(), std::vector<BootReport>{BootReport::ThreadError});

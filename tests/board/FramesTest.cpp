@@ -132,6 +132,50 @@ TEST_F(BoardFrames, TheTailOfAFailedReplyIsDroppedByTheNextDrain) {
     EXPECT_TRUE(Scripted().rx.empty());
 }
 
+// A reply, or its tail, that arrives just after its time-out: the next request must get its
+// own reply, although the late bytes come before it.
+struct LateReplyCase {
+    const char* name;
+    Bytes onTime;  // what arrives 2 ms after the first request
+    Bytes tooLate; // what arrives 3 ms past its time-out
+};
+
+class LateReply : public BoardFrames, public ::testing::WithParamInterface<LateReplyCase> {};
+
+TEST_P(LateReply, IsNotTakenForTheNextRequestsReply) {
+    board.SetSleepFunction([](unsigned ms) { Scripted().Advance(ms); });
+    Scripted().Expect({0x7E, 0x04, 0xD2, 0x01}, GetParam().onTime, 2);
+    Scripted().ArriveLater(kLinkTimeoutMs + 3, GetParam().tooLate);
+    std::uint8_t value = 0;
+    EXPECT_FALSE(board.ReadRegister8(0xD2, value, 1));
+
+    Scripted().Expect({0x7E, 0x04, 0xD2, 0x02}, {0x7E, 0x13, 0x10}, 5);
+    ASSERT_TRUE(board.ReadRegister8(0xD2, value, 2));
+    EXPECT_EQ(value, 0x10);
+    EXPECT_TRUE(Scripted().rx.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LateReply,
+                         ::testing::Values(LateReplyCase{"WholeReply", {}, {0x7E, 0x13, 0x04}},
+                                           LateReplyCase{"Tail", {0x7E, 0x13}, {0x04}}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(BoardFrames, OnlyAFailedReplyMakesTheNextRequestWait) {
+    Scripted().Expect({0x7E, 0x28}, {0x7E, 0x00}); // no card: a whole answer
+    EXPECT_FALSE(board.QueryCapability());
+    Scripted().Expect({0x7E, 0x02, 0x11, 0x01, 0x01}, {0x7E});
+    EXPECT_TRUE(board.WriteRegister8(0x11, 1, 1));
+    EXPECT_TRUE(slept.empty());
+
+    Scripted().Expect({0x7E, 0x02, 0x11, 0x01, 0x01}, {});
+    EXPECT_FALSE(board.WriteRegister8(0x11, 1, 1));
+    Scripted().Expect({0x7E, 0x02, 0x11, 0x01, 0x01}, {0x7E});
+    EXPECT_TRUE(board.WriteRegister8(0x11, 1, 1));
+    Scripted().Expect({0x7E, 0x02, 0x11, 0x01, 0x01}, {0x7E});
+    EXPECT_TRUE(board.WriteRegister8(0x11, 1, 1));
+    EXPECT_EQ(slept, std::vector<unsigned>{kLateReplyWaitMs});
+}
+
 TEST_F(BoardFrames, FailedWriteSendsNothingFurther) {
     Scripted().failWriteNumber = 0;
     EXPECT_FALSE(board.WriteRegister8(0x11, 1, 1));

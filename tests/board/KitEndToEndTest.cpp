@@ -194,6 +194,28 @@ TEST_F(SimKit, BootLoaderWaitsForTheResetButton) {
     EXPECT_TRUE(board.BootFirmware());
 }
 
+TEST_F(SimKit, StrayByteAtTheResetStillBoots) {
+    Open("boot=reset");
+    int rounds = 0;
+    board.SetSleepFunction([&](unsigned ms) {
+        if (ms != 300) {
+            return;
+        }
+        ++rounds;
+        if (rounds == 2) {
+            const std::uint8_t stray[] = {0x00};
+            kit->PressReset(stray);
+        }
+        if (rounds == 8) {
+            stop = 1; // bounds the probe when the answer is never seen
+        }
+    });
+    EXPECT_EQ(Probe(),
+              (std::vector<BootReport>{BootReport::DisplayDialog, BootReport::LoaderReady}));
+    EXPECT_EQ(rounds, 3);
+    EXPECT_TRUE(board.BootFirmware());
+}
+
 TEST_F(SimKit, ResetPressedAfterADelay) {
     Open("boot=reset-after-100");
     EXPECT_EQ(Probe(),

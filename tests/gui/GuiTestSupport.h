@@ -49,6 +49,9 @@ public:
     static void FailFrom(std::vector<std::uint8_t> prefix);
     // The bridge refuses to write its EEPROM user area.
     static void FailUserAreaWrite();
+    // The bridge's EEPROM user area cannot be located, as the libftdi driver reports for an
+    // image whose layout it cannot be sure of.
+    static void LoseUserArea();
     static void Clear();
     static bool Failed();
     static int WritesAfterFailure();

@@ -1,5 +1,5 @@
 // The hexadecimal text functions the pages use for register addresses and data.
-#include "gui/HexText.h"
+#include "kit/HexText.h"
 
 #include <gtest/gtest.h>
 

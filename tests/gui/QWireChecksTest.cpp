@@ -1,5 +1,5 @@
 // The checks the Q-Wire control page makes on typed register addresses and data.
-#include "gui/QWireRegisterAccess.h"
+#include "kit/QWireRegisterAccess.h"
 
 #include <gtest/gtest.h>
 

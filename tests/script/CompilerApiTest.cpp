@@ -26,6 +26,21 @@ TEST_F(CompilerApi, OpenRefusesASecondScriptAndMissingFiles) {
     EXPECT_TRUE(OpenScript("a.pes"));
 }
 
+TEST_F(CompilerApi, CrLfScriptsNameTheSameLinesAsLfScripts) {
+    // A comment line of 1022 characters ends its piece with the CR of its CR LF.
+    const std::string comment = "; " + std::string(1020, 'c');
+    for (const std::string end : {"\n", "\r\n"}) {
+        WriteFile("a.pes", comment + end + " cls" + end + " bogus" + end);
+        ASSERT_TRUE(OpenScript("a.pes"));
+        CompileScript();
+        EXPECT_FALSE(NextCompileError(true));
+        EXPECT_EQ(NextCompileError(false), "Line 3: Error unrecognised command\r\n")
+            << (end == "\n" ? "LF" : "CR LF");
+        EXPECT_EQ(CommandLine(0), 2);
+        ReleaseScript();
+    }
+}
+
 TEST_F(CompilerApi, CompileWalkReleaseCycle) {
     WriteFile("a.pes", "x word 3\n disp \"x=%d\", x\n bogus\n");
     ASSERT_TRUE(OpenScript("a.pes"));

@@ -27,6 +27,7 @@ DataFileTest::Sent DataFileTest::Request(DataFileService& service, std::uint32_t
     service.RequestFileData(count, [&sent](std::span<const std::uint16_t> values, bool isShort) {
         sent.values.insert(sent.values.end(), values.begin(), values.end());
         sent.blocks.emplace_back(values.size(), isShort);
+        return true;
     });
     return sent;
 }

@@ -60,6 +60,7 @@ TEST_F(DataFileTest, RandomFilesGiveExactlyTheValuesTheyCount) {
             service.RequestFileData(0, [&](std::span<const std::uint16_t> values, bool isShort) {
                 received += values.size();
                 ended = isShort;
+                return true;
             });
             ASSERT_TRUE(ended) << round;
             ASSERT_EQ(received, count) << round << " " << (*strings_)[name];

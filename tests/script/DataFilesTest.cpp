@@ -305,8 +305,15 @@ INSTANTIATE_TEST_SUITE_P(
                  }),
                  Values{1, 2}},
         WaveCase{"dataShorterThanFile", Spoilt([](WaveParts& p) { p.dataSize = 2; }), Values{1}},
-        WaveCase{"dataPastEnd", Spoilt([](WaveParts& p) { p.dataSize = 8; }), std::nullopt},
-        WaveCase{"hugeData", Spoilt([](WaveParts& p) { p.dataSize = 0xFFFFFFFF; }), std::nullopt},
+        // A run cut off before its header was finished: the values that are there count.
+        WaveCase{"dataPastEnd", Spoilt([](WaveParts& p) { p.dataSize = 20; }), Values{1, 2, 3}},
+        WaveCase{"dataPastEndHalfValue", Spoilt([](WaveParts& p) {
+                     p.dataSize = 20;
+                     p.data = {1, 0, 2, 0, 3};
+                 }),
+                 Values{1, 2}},
+        WaveCase{"hugeData", Spoilt([](WaveParts& p) { p.dataSize = 0xFFFFFFFF; }),
+                 Values{1, 2, 3}},
         WaveCase{"emptyData", Spoilt([](WaveParts& p) {
                      p.dataSize = 0;
                      p.data.clear();
@@ -328,15 +335,22 @@ INSTANTIATE_TEST_SUITE_P(
         WaveCase{"notWave", Spoilt([](WaveParts& p) { p.form = "AVI "; }), std::nullopt}),
     [](const testing::TestParamInfo<WaveCase>& param) { return param.param.what; });
 
-TEST_F(DataFileTest, TruncatedWaveFilesAreRefused) {
+TEST_F(DataFileTest, CutWaveFilesGiveTheWholeValuesTheyHold) {
     const Bytes whole = WaveParts{}.Build();
+    const std::size_t values = whole.size() - 6; // where the data chunk's values begin
     for (std::size_t size = 0; size < whole.size(); ++size) {
         WriteBytes("cut.wav", Bytes(whole.begin(), whole.begin() + static_cast<long>(size)));
         DataFileService service = MakeService();
         std::uint32_t count = 0;
         std::string report;
-        // The data chunk header promises 6 bytes: every shorter file is refused.
-        EXPECT_FALSE(service.OpenReadFile(AddString("cut.wav"), 0, count, report)) << size;
+        // Without its chunk headers, or without a whole value, the file is refused.
+        const bool opened = service.OpenReadFile(AddString("cut.wav"), 0, count, report);
+        const std::size_t wholeValues = size < values ? 0 : (size - values) / 2;
+        ASSERT_EQ(opened, wholeValues > 0) << size;
+        if (opened) {
+            EXPECT_EQ(count, wholeValues) << size;
+            EXPECT_EQ(Request(service, 0).values.size(), wholeValues) << size;
+        }
     }
 }
 

@@ -44,5 +44,26 @@ TEST(SplitScriptLines, LongLinesArriveInPieces) {
     EXPECT_EQ(SplitScriptLines(std::string(kMaxLinePiece, 'y') + "\nz").size(), 3u);
 }
 
+// CR LF counts as one line end, as a text-mode read sees it, so a CR LF file is cut into the
+// same lines as the LF file with the same text.
+TEST(SplitScriptLines, CrLfLinesAreCutLikeLfLines) {
+    const struct {
+        const char* name;
+        std::size_t length;
+    } cases[] = {
+        {"OneShort", kMaxLinePiece - 2},
+        {"CrLfAtThePieceEnd", kMaxLinePiece - 1},
+        {"ExactlyOnePiece", kMaxLinePiece},
+        {"LongerThanAPiece", kMaxLinePiece + 5},
+    };
+    for (const auto& c : cases) {
+        const std::string line(c.length, 'x');
+        const Lines lf = SplitScriptLines(line + "\nend\n");
+        EXPECT_EQ(SplitScriptLines(line + "\r\nend\r\n"), lf) << c.name;
+        EXPECT_EQ(lf.back(), "end") << c.name;
+    }
+    EXPECT_EQ(SplitScriptLines(std::string(kMaxLinePiece - 1, 'x') + "\r\nend").size(), 2u);
+}
+
 } // namespace
 } // namespace lk::script

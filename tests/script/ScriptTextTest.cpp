@@ -19,6 +19,12 @@ const std::string kInvalidPrefix = "Error: Invalid type specifier in string '";
 std::string InvalidType(const std::string& text) {
     return kInvalidPrefix + text + "'";
 }
+std::string WidthTooLarge(const std::string& text) {
+    return "Error: Field width too large (at most 64) in string '" + text + "'";
+}
+std::string PrecisionTooLarge(const std::string& text) {
+    return "Error: Precision too large (at most 64) in string '" + text + "'";
+}
 
 struct FormatCase {
     std::string text;
@@ -65,20 +71,24 @@ INSTANTIATE_TEST_SUITE_P(InvalidTypes, FormatScriptStringTest,
                          ::lk::test::PrintedCaseName());
 
 // Strings that would make printf read a missing argument or write memory.
-INSTANTIATE_TEST_SUITE_P(
-    HostileStrings, FormatScriptStringTest,
-    testing::Values(FormatCase{"%n", 1, InvalidType("%n")},
-                    FormatCase{"%s%s%s%s", 1, InvalidType("%s%s%s%s")},
-                    FormatCase{"%*d", 1, InvalidType("%*d")},
-                    FormatCase{"%.*f", 1, InvalidType("%.*f")}, FormatCase{"%d %d", 2, "2 %d"},
-                    FormatCase{"%x then %n", 255, "ff then %n"}, FormatCase{"%%d", 2, "%d"},
-                    FormatCase{"100%% of %d", 9, "100% of 9"}, FormatCase{"%d%%", 9, "9%"},
-                    FormatCase{"%d %", 9, "9 %"}, FormatCase{"%99999d", 1, InvalidType("%99999d")},
-                    FormatCase{"%.99999f", 1, InvalidType("%.99999f")},
-                    FormatCase{"%65d", 1, InvalidType("%65d")},
-                    FormatCase{"%#c", 65, InvalidType("%#c")},
-                    FormatCase{"%1$d", 1, InvalidType("%1$d")}),
-    ::lk::test::PrintedCaseName());
+INSTANTIATE_TEST_SUITE_P(HostileStrings, FormatScriptStringTest,
+                         testing::Values(FormatCase{"%n", 1, InvalidType("%n")},
+                                         FormatCase{"%s%s%s%s", 1, InvalidType("%s%s%s%s")},
+                                         FormatCase{"%*d", 1, InvalidType("%*d")},
+                                         FormatCase{"%.*f", 1, InvalidType("%.*f")},
+                                         FormatCase{"%d %d", 2, "2 %d"},
+                                         FormatCase{"%x then %n", 255, "ff then %n"},
+                                         FormatCase{"%%d", 2, "%d"},
+                                         FormatCase{"100%% of %d", 9, "100% of 9"},
+                                         FormatCase{"%d%%", 9, "9%"}, FormatCase{"%d %", 9, "9 %"},
+                                         FormatCase{"%99999d", 1, WidthTooLarge("%99999d")},
+                                         FormatCase{"%.99999f", 1, PrecisionTooLarge("%.99999f")},
+                                         FormatCase{"%65d", 1, WidthTooLarge("%65d")},
+                                         FormatCase{"%64.65f", 1, PrecisionTooLarge("%64.65f")},
+                                         FormatCase{"%65.2q", 1, WidthTooLarge("%65.2q")},
+                                         FormatCase{"%#c", 65, InvalidType("%#c")},
+                                         FormatCase{"%1$d", 1, InvalidType("%1$d")}),
+                         ::lk::test::PrintedCaseName());
 
 TEST(FormatScriptStringTest, WidestAllowedFieldsStayWhole) {
     EXPECT_EQ(FormatScriptString("%64d", 1), std::string(63, ' ') + "1");
@@ -130,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"plain", 0xFFFF, "65535"}, FormatCase{"100%%", 3, "3"},
         FormatCase{"n %d", 1, InvalidType("n %d")}, FormatCase{"n %q", 1, InvalidType("n %q")},
         FormatCase{"n %s", 1, InvalidType("n %s")}, FormatCase{"n %", 1, InvalidType("n %")},
-        FormatCase{"n %99999x", 1, InvalidType("n %99999x")}),
+        FormatCase{"n %99999x", 1, WidthTooLarge("n %99999x")}),
     ::lk::test::PrintedCaseName());
 
 struct EntryCase {

@@ -23,7 +23,7 @@ std::vector<Assembled> Assemble(const Bytes& stream) {
     MessageAssembler assembler;
     std::vector<Assembled> out;
     for (const std::uint8_t byte : stream) {
-        if (assembler.Feed(byte)) {
+        if (assembler.Feed(byte) == FeedResult::Complete) {
             out.push_back(
                 {static_cast<std::uint8_t>(assembler.message().code), assembler.message().data});
         }
@@ -69,18 +69,43 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"IncompleteMessageWaits", {0x7E, 0x0A, 1, 0}, {}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-TEST(MessageAssembler, StoreBlockOfAnySizeIsTakenWhole) {
-    Bytes stream = {0x7E, 0x18, 0x04, 0x01, 0x00}; // 256 values, more than one frame buffer held
-    for (int i = 0; i < 256; ++i) {
-        stream.push_back(static_cast<std::uint8_t>(i >> 8));
-        stream.push_back(static_cast<std::uint8_t>(i));
-    }
-    stream.insert(stream.end(), {0x7E, 0x07});
-    const auto messages = Assemble(stream);
+// The board sends at most 47 values a block; a larger count is a corrupted byte, and taking
+// it would swallow the messages that follow (up to 131 KB for a count of 0xFFFF).
+TEST(MessageAssembler, StoreBlockCountIsBoundedByWhatTheBoardSends) {
+    const auto block = [](std::uint16_t count) {
+        Bytes stream = {0x7E, 0x18, 0x04, static_cast<std::uint8_t>(count >> 8),
+                        static_cast<std::uint8_t>(count)};
+        for (std::uint16_t i = 0; i < count; ++i) {
+            stream.push_back(static_cast<std::uint8_t>(i >> 8));
+            stream.push_back(static_cast<std::uint8_t>(i));
+        }
+        return stream;
+    };
+    Bytes largest = block(kMaxStoreBlockValues);
+    largest.insert(largest.end(), {0x7E, 0x07});
+    const auto messages = Assemble(largest);
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].data.size(), 3u + 512u);
-    EXPECT_EQ(messages[0].data[3 + 2 * 255 + 1], 255);
+    EXPECT_EQ(messages[0].data.size(), 3u + 2u * kMaxStoreBlockValues);
     EXPECT_EQ(messages[1].code, 0x07);
+
+    for (const std::uint16_t count :
+         {std::uint16_t{kMaxStoreBlockValues + 1}, std::uint16_t{4095}}) {
+        MessageAssembler assembler;
+        FeedResult last = FeedResult::Pending;
+        for (const std::uint8_t byte :
+             Bytes{0x7E, 0x18, 0x04, static_cast<std::uint8_t>(count >> 8),
+                   static_cast<std::uint8_t>(count)}) {
+            last = assembler.Feed(byte);
+        }
+        EXPECT_EQ(last, FeedResult::OversizedBlock) << count;
+        EXPECT_EQ(assembler.message().Value(), count);
+        // What follows is read as messages again, not as the block's values.
+        for (const std::uint8_t byte : Bytes{0x7E, 0x0C, 0, 0}) {
+            EXPECT_EQ(assembler.Feed(byte), FeedResult::Pending);
+        }
+        EXPECT_EQ(assembler.Feed(9), FeedResult::Complete) << count;
+        EXPECT_EQ(assembler.message().code, BoardMessage::ScriptEnd);
+    }
 }
 
 TEST(MessageAssembler, RandomStreamsNeverBreakIt) {
@@ -92,7 +117,7 @@ TEST(MessageAssembler, RandomStreamsNeverBreakIt) {
         }
         MessageAssembler assembler;
         for (const std::uint8_t byte : stream) {
-            if (assembler.Feed(byte)) {
+            if (assembler.Feed(byte) == FeedResult::Complete) {
                 const Message& m = assembler.message();
                 const auto length = MessageDataLength(static_cast<std::uint8_t>(m.code));
                 ASSERT_TRUE(length.has_value());

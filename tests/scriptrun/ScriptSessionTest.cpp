@@ -7,6 +7,7 @@
 #include "support/ScriptUi.h"
 #include "support/ScriptedDriver.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -275,6 +276,163 @@ TEST_F(ScriptSessionTest, OutputIsTakenInBatchesAndAWindowFarBehindHoldsTheThrea
     // Once more, and the session goes away while the thread waits for the window.
     Run("  disp \"n %u\"\n  stop\n", flood);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+TEST_F(ScriptSessionTest, CorruptedBlockCountIsACommunicationError) {
+    // A block count of 4095 would swallow the end report that follows.
+    Run("  fopenw \"out.bin\"\n  filew \"%d\", 1\n  stop\n",
+        Join({{0x7E, 0x06, 0, 0, 0, 0, 1}, {0x7E, 0x18, 1, 0x0F, 0xFF, 0, 1}, kFinished}));
+    ASSERT_TRUE(ui.RunUntil([&] { return view.communicationFailures > 0; }));
+    EXPECT_EQ(Lines().back(),
+              "Error: Corrupted message from the board: a block of 4095 values (it sends at "
+              "most 47)");
+    EXPECT_TRUE(Sent(0x21).empty());
+}
+
+// The run thread's own frames: when the link takes none, the board would wait for them for
+// good; the run ends with the communication error instead.
+struct RunThreadFrameCase {
+    const char* name;
+    std::uint8_t failingCode;
+    Bytes boardMessages; // after StartScript
+    Bytes afterReport;   // the board's next messages once the file was reported open
+};
+
+class RunThreadFrame : public ScriptSessionTest,
+                       public ::testing::WithParamInterface<RunThreadFrameCase> {};
+
+TEST_P(RunThreadFrame, ThatCannotBeSentEndsTheRun) {
+    std::ofstream(folder / "in.txt") << "1\n2\n3\n";
+    Scripted().failFrameCodes = {GetParam().failingCode};
+    Scripted().replyToCode[0x14] = {GetParam().afterReport};
+    Run("x word\n  fopenr \"in.txt\", \"%d\", x\n  filer x\n  fopenw \"out.bin\"\n"
+        "  filew \"%d\", 1\n  stop\n",
+        GetParam().boardMessages);
+    ASSERT_TRUE(ui.RunUntil([&] { return view.communicationFailures > 0; }));
+    EXPECT_EQ(view.communicationFailures, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunThreadFrame,
+    ::testing::Values(
+        RunThreadFrameCase{"ReportFileOpened", 0x14, {0x7E, 0x05, 0, 1}, {}},
+        RunThreadFrameCase{"SendFileData", 0x0C, {0x7E, 0x05, 0, 1}, {0x7E, 0x0B, 0, 0, 0, 2}},
+        RunThreadFrameCase{"SendFileDataShort", 0x0D, {0x7E, 0x05, 0, 1}, {0x7E, 0x0B, 0, 0, 0, 5}},
+        RunThreadFrameCase{
+            "AcknowledgeBlock", 0x21, {0x7E, 0x06, 2, 0, 0, 0, 1, 0x7E, 0x18, 3, 0, 1, 0, 1}, {}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(ScriptSessionTest, LinkLostWhileAMessageIsShownIsReportedOnce) {
+    view.answers = {true};
+    view.whileShown = [&] {
+        {
+            const std::lock_guard lock(Scripted().mutex); // the run thread is reading
+            Scripted().failStatus = true;
+            Scripted().failCall = "FT_Write";
+        }
+        // The run thread finds the link gone and reports it before the user answers.
+        ASSERT_TRUE(ui.WaitForCall());
+    };
+    Run("  dialog \"hello\"\n  stop\n", {0x7E, 0x0A, 0, 0, 0});
+    ASSERT_TRUE(ui.RunUntil([&] { return view.communicationFailures > 0; }));
+    // The answer could not be sent, and the thread's report of the same failure follows.
+    ASSERT_TRUE(ui.RunUntil([&] { return !ui.WaitForCall(std::chrono::milliseconds(0)); }));
+    EXPECT_EQ(view.communicationFailures, 1);
+}
+
+TEST_F(ScriptSessionTest, TextFormatThatIsNoIntegerConversionIsNamed) {
+    std::ofstream(folder / "in.txt") << "1.5\n";
+    Run("x word\n  fopenr \"in.txt\", \"%f\", x\n  stop\n", {0x7E, 0x05, 0, 1});
+    Finish();
+    EXPECT_EQ(Lines().back(), "Error: Unable to read file: in.txt: its format \"%f\" is not one "
+                              "integer conversion (%d, %i, %u, %x, %X or %o)");
+    EXPECT_TRUE(Sent(0x14).empty());
+}
+
+// A disk that takes no more bytes: the values wait in the file's buffer until it is closed.
+ssize_t DiskFull(int, const void*, std::size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+
+struct StoreLossCase {
+    const char* name;
+    Bytes end; // how the run ends after the values were stored
+    const char* endLine;
+};
+
+class StoreLostAtTheEnd : public ScriptSessionTest,
+                          public ::testing::WithParamInterface<StoreLossCase> {};
+
+TEST_P(StoreLostAtTheEnd, IsTheRunsLastLine) {
+    session.SetFileWrite(DiskFull);
+    Run("  fopenw \"store.bin\"\n  filew \"%d\", 1\n  stop\n", Join({{0x7E, 0x06, 0, 0, 0, 0, 1},
+                                                                     {0x7E, 0x09, 1, 0, 1},
+                                                                     {0x7E, 0x09, 1, 0, 2},
+                                                                     GetParam().end}));
+    ASSERT_TRUE(ui.RunUntil([&] { return Lines().back().starts_with("Error: Unable to store"); }));
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(lines[lines.size() - 2], GetParam().endLine);
+    EXPECT_EQ(lines.back(), "Error: Unable to store data: store.bin");
+    EXPECT_EQ(fs::file_size(folder / "store.bin"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreLostAtTheEnd,
+    ::testing::Values(StoreLossCase{"Finished", kFinished, "Script finished"},
+                      StoreLossCase{"RunTimeError",
+                                    {0x7E, 0x0D, 0x03, 0x00, 0x01},
+                                    "\r\nError Data index out of range at line 2"},
+                      StoreLossCase{
+                          "Aborted", {0x7E, 0x0C, 0x01, 0x00, 0x02}, "Script aborted at line 3"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(ScriptSessionTest, StoreLostWhenTheScriptOpensTheNextFileEndsTheRun) {
+    session.SetFileWrite(DiskFull);
+    Run("  fopenw \"store.bin\"\n  filew \"%d\", 1\n  fopenw \"next.bin\"\n  stop\n",
+        Join({{0x7E, 0x06, 0, 0, 0, 0, 1},
+              {0x7E, 0x09, 1, 0, 1},
+              {0x7E, 0x06, 2, 0, 0, 0, 1},
+              kFinished}));
+    Finish();
+    EXPECT_EQ(Lines().back(), "Error: Unable to store data: store.bin");
+    EXPECT_FALSE(fs::exists(folder / "next.bin"));
+    EXPECT_EQ(Sent(kAbort).size(), 1u);
+}
+
+// Abort while the run thread waits for the window: it must not wait for the thread that waits
+// for it, and the board's end report must still close the run.
+TEST_F(ScriptSessionTest, AbortWhileADialogRequestWaitsShowsNoDialogAndEndsTheRun) {
+    board.SetSleepFunction([](unsigned) {});
+    Scripted().replyToCode[kAbort] = {{0x7E, 0x0C, 0x01, 0x00, 0x01}};
+    Scripted().replyToCode[kQueryTrace] = {{0x7E, 0x16}, {0x7E, 0x16}};
+    Run("  cls\n  dialog \"stop me\"\n  stop\n", {0x7E, 0x0A, 0, 0, 0});
+    ASSERT_TRUE(ui.WaitForCall()); // the dialog request is queued, not yet handled
+    session.Abort();
+    Finish();
+    EXPECT_TRUE(view.shown.empty());
+    EXPECT_TRUE(Sent(kResume).empty());
+    EXPECT_EQ(Lines().back(), "Script aborted at line 2");
+    EXPECT_TRUE(session.controls().seeTraceEnabled);
+    EXPECT_EQ(view.communicationFailures, 0);
+}
+
+TEST_F(ScriptSessionTest, AbortWhileTheOutputQueueHoldsTheThreadEndsTheRun) {
+    board.SetSleepFunction([](unsigned) {});
+    Bytes flood;
+    for (int i = 0; i < 9000; ++i) {
+        const Bytes text = AddText(0, static_cast<std::uint16_t>(i));
+        flood.insert(flood.end(), text.begin(), text.end());
+    }
+    Scripted().replyToCode[kAbort] = {{0x7E, 0x0C, 0x01, 0x00, 0x00}};
+    Scripted().replyToCode[kQueryTrace] = {{0x7E, 0x15}, {0x7E, 0x15}};
+    Run("  disp \"n %u\"\n  stop\n", flood);
+    // Whenever the abort comes, the thread has more lines to hand over than the window may
+    // hold back before the end report, and the window takes none until Abort returns.
+    session.Abort();
+    Finish();
+    EXPECT_EQ(Lines().back(), "Script aborted at line 1");
+    EXPECT_EQ(Lines()[Lines().size() - 2], "n 8999");
 }
 
 TEST_F(ScriptSessionTest, ClosingWhileADialogWaitsEndsTheThread) {

@@ -154,6 +154,30 @@ TEST_F(TraceSave, FullPageAsksForTheNextOne) {
     EXPECT_EQ(Scripted().writes.back(), (Bytes{0x7E, 0x1A, 0, 0, 0x08, 0x00, 0x08, 0x00}));
 }
 
+TEST_F(TraceSave, ASaveCutOffByTheLinkSaysItIsIncomplete) {
+    board.SetSleepFunction([](unsigned) {});
+    Bytes page;
+    for (int k = 0; k < 2048; ++k) {
+        const Bytes entry = Wire(Entry(static_cast<std::uint8_t>(k)));
+        page.insert(page.end(), entry.begin(), entry.end());
+    }
+    // The second page breaks off after three entries.
+    Bytes cut(page.begin(), page.begin() + 3 * 14);
+    cut.insert(cut.end(), {0x7E, 0x17, 1});
+    Scripted().replyToCode[0x1A] = {page, cut};
+    ASSERT_EQ(SaveTrace(board, path, when), TraceSaveResult::LinkFailed);
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    const std::size_t header = 5;
+    ASSERT_EQ(lines.size(), header + 2048u + 3u + 1u);
+    EXPECT_TRUE(lines[header + 2050].starts_with("Trace Address 0x00802 ")) << lines[header + 2050];
+    EXPECT_EQ(lines.back(),
+              "INCOMPLETE: the trace could not be read from trace address 0x00803 on");
+}
+
 TEST_F(TraceSave, FailuresAreTold) {
     Scripted().replyToCode[0x1A] = {{0x7E}};
     EXPECT_EQ(SaveTrace(board, path, when), TraceSaveResult::LinkFailed);

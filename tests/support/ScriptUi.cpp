@@ -29,7 +29,15 @@ bool UiQueue::RunUntil(const std::function<bool()>& done, std::chrono::milliseco
     return true;
 }
 
+bool UiQueue::WaitForCall(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return ready_.wait_for(lock, limit, [this] { return !calls_.empty(); });
+}
+
 DialogAnswer ScriptedView::Next() {
+    if (whileShown) {
+        whileShown();
+    }
     if (answers.empty()) {
         throw std::runtime_error("a dialog was shown that the test did not answer");
     }

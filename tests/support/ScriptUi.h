@@ -22,6 +22,8 @@ public:
     // Runs queued calls until done() holds; false when the time ran out first.
     bool RunUntil(const std::function<bool()>& done,
                   std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Waits until a call is queued, without running it; false when the time ran out first.
+    bool WaitForCall(std::chrono::milliseconds limit = std::chrono::seconds(10));
     script::ScriptSession::Dispatcher Dispatcher() {
         return [this](std::function<void()> call) { Push(std::move(call)); };
     }
@@ -47,6 +49,8 @@ public:
     void Refresh() override { ++refreshes; }
 
     std::deque<DialogAnswer> answers;
+    // Runs while a dialog is up, before it is answered (what happens meanwhile elsewhere).
+    std::function<void()> whileShown;
     std::vector<std::string> shown;  // every dialog's text, prefixed by its kind
     std::vector<std::string> errors; // error boxes
     int communicationFailures = 0;

@@ -34,6 +34,22 @@ template <typename... Values> std::string Joined(Values... values) {
     return text;
 }
 
+// Moves whatever has arrived by the driver's clock into the receive queue.
+void DeliverDue() {
+    auto& d = D();
+    while (!d.late.empty() && d.late.front().atMs <= d.nowMs) {
+        d.rx.insert(d.rx.end(), d.late.front().bytes.begin(), d.late.front().bytes.end());
+        d.late.pop_front();
+    }
+}
+
+void Schedule(std::uint64_t atMs, const Bytes& bytes) {
+    auto& late = D().late;
+    const auto later = std::find_if(late.begin(), late.end(),
+                                    [&](const LateBytes& due) { return due.atMs > atMs; });
+    late.insert(later, LateBytes{atMs, bytes});
+}
+
 void TakeWrite(const std::uint8_t* data, FtDword count) {
     auto& d = D();
     const Bytes bytes(data, data + count);
@@ -60,7 +76,11 @@ void TakeWrite(const std::uint8_t* data, FtDword count) {
         d.mismatches.push_back("write " + std::to_string(d.writes.size() - 1) +
                                " differs from the expected bytes");
     }
-    d.rx.insert(d.rx.end(), step.reply.begin(), step.reply.end());
+    if (step.replyAfterMs == 0) {
+        d.rx.insert(d.rx.end(), step.reply.begin(), step.reply.end());
+    } else {
+        Schedule(d.nowMs + step.replyAfterMs, step.reply);
+    }
 }
 
 extern "C" {
@@ -69,7 +89,10 @@ FtStatus Write(FtHandle, void* buffer, FtDword toWrite, FtDword* written) {
     const std::lock_guard lock(D().mutex);
     auto& d = D();
     const int number = static_cast<int>(d.writes.size());
-    if (Fails("FT_Write", Joined(toWrite)) || number == d.failWriteNumber) {
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    const bool failedFrame =
+        toWrite >= 2 && bytes[0] == 0x7E && d.failFrameCodes.count(bytes[1]) != 0;
+    if (Fails("FT_Write", Joined(toWrite)) || number == d.failWriteNumber || failedFrame) {
         d.writes.emplace_back();
         return kFtIoError;
     }
@@ -86,7 +109,17 @@ FtStatus Read(FtHandle, void* buffer, FtDword toRead, FtDword* returned) {
     if (Fails("FT_Read", Joined(toRead)) || d.failReads) {
         return kFtIoError;
     }
+    // A read that lacks bytes waits up to its time-out for those still on their way.
+    DeliverDue();
+    const std::uint64_t deadline = d.nowMs + d.readTimeout;
+    while (d.rx.size() < toRead && !d.late.empty() && d.late.front().atMs <= deadline) {
+        d.nowMs = std::max(d.nowMs, d.late.front().atMs);
+        DeliverDue();
+    }
     const FtDword count = std::min<FtDword>(toRead, static_cast<FtDword>(d.rx.size()));
+    if (count < toRead) {
+        d.nowMs = deadline;
+    }
     auto* out = static_cast<std::uint8_t*>(buffer);
     for (FtDword i = 0; i < count; ++i) {
         out[i] = d.rx.front();
@@ -193,12 +226,14 @@ FtStatus SetBaudRate(FtHandle, FtDword baud) {
 
 FtStatus GetQueueStatus(FtHandle, FtDword* rxBytes) {
     const std::lock_guard lock(D().mutex);
+    DeliverDue();
     *rxBytes = static_cast<FtDword>(D().rx.size());
     return Fails("FT_GetQueueStatus") || D().failStatus ? kFtIoError : kFtOk;
 }
 
 FtStatus GetStatus(FtHandle, FtDword* rxBytes, FtDword* txBytes, FtDword* events) {
     const std::lock_guard lock(D().mutex);
+    DeliverDue();
     *rxBytes = static_cast<FtDword>(D().rx.size());
     *txBytes = 0;
     *events = 0;
@@ -293,8 +328,20 @@ void ScriptedDriver::Reset() {
     static_cast<ScriptedState&>(*this) = ScriptedState();
 }
 
-void ScriptedDriver::Expect(Bytes write, Bytes reply) {
-    steps.push_back({std::move(write), std::move(reply)});
+void ScriptedDriver::Expect(Bytes write, Bytes reply, unsigned replyAfterMs) {
+    const std::lock_guard lock(mutex);
+    steps.push_back({std::move(write), std::move(reply), replyAfterMs});
+}
+
+void ScriptedDriver::ArriveLater(std::uint64_t afterMs, const Bytes& bytes) {
+    const std::lock_guard lock(mutex);
+    Schedule(nowMs + afterMs, bytes);
+}
+
+void ScriptedDriver::Advance(unsigned ms) {
+    const std::lock_guard lock(mutex);
+    nowMs += ms;
+    DeliverDue();
 }
 
 void ScriptedDriver::ClearCalls() {

@@ -1,5 +1,5 @@
-// The Q-Wire control page's logic without the window: field checks, single register access and
-// device resets. CKelPage01 binds its controls to it; tests drive it directly.
+// Single register access as the Q-Wire control page does it, without a window: field checks,
+// register read and write, device resets. CKelPage01 and the command line use it.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Hexadecimal register texts as the pages type and show them: the check, the conversion and
-// the zero padding. Used by the Q-Wire control page, the script page and the trace viewer.
+// the zero padding. Used by the Q-Wire control page, the command line and the trace viewer.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "gui/HexText.h"
+#include "kit/HexText.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "gui/QWireRegisterAccess.h"
+#include "kit/QWireRegisterAccess.h"
 
 #include "board/CLK3100Brd.h"
-#include "gui/HexText.h"
+#include "kit/HexText.h"
 
 namespace lk {
 

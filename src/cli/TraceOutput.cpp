@@ -1,0 +1,172 @@
+#include "cli/TraceOutput.h"
+
+#include "cli/Context.h"
+#include "cli/Interrupt.h"
+#include "script/TraceLog.h"
+
+#include <algorithm>
+#include <ctime>
+#include <iomanip>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+namespace lk::cli {
+
+namespace {
+
+constexpr char kRegisterColumn[] = "Register";
+
+// The viewer's eight cells of a record, then the register's name.
+std::vector<std::string> Cells(const TraceRecord& record) {
+    const auto rows = script::TracePageRows(record.traceAddress, {record.entry});
+    std::vector<std::string> cells(rows.front().begin(), rows.front().end());
+    cells.push_back(record.registerName);
+    return cells;
+}
+
+std::vector<std::string> Headings() {
+    std::vector<std::string> headings(script::kTraceColumns.begin(), script::kTraceColumns.end());
+    headings.emplace_back(kRegisterColumn);
+    return headings;
+}
+
+void WriteText(std::ostream& out, const std::vector<TraceRecord>& records) {
+    std::vector<std::vector<std::string>> table{Headings()};
+    for (const TraceRecord& record : records) {
+        table.push_back(Cells(record));
+    }
+    std::vector<std::size_t> widths(table.front().size(), 0);
+    for (const auto& row : table) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            widths[i] = std::max(widths[i], row[i].size());
+        }
+    }
+    for (const auto& row : table) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += row[i];
+            if (i + 1 < row.size()) {
+                line.append(widths[i] - row[i].size() + 2, ' ');
+            }
+        }
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+        out << line << '\n';
+    }
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\n") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + "\"";
+}
+
+void WriteCsvRow(std::ostream& out, const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        out << (i > 0 ? "," : "") << CsvField(cells[i]);
+    }
+    out << '\n';
+}
+
+void WriteCsv(std::ostream& out, const std::vector<TraceRecord>& records) {
+    WriteCsvRow(out, Headings());
+    for (const TraceRecord& record : records) {
+        WriteCsvRow(out, Cells(record));
+    }
+}
+
+void WriteJson(std::ostream& out, const std::vector<TraceRecord>& records) {
+    nlohmann::json entries = nlohmann::json::array();
+    for (const TraceRecord& record : records) {
+        const TraceEntry& e = record.entry;
+        entries.push_back({{"traceAddress", record.traceAddress},
+                           {"timestampUs", e.timestampUs},
+                           {"operation", e.isRead != 0 ? "Read" : "Write"},
+                           {"device", e.device},
+                           {"address", e.address},
+                           {"bytesPerAccess", e.bytesPerAccess},
+                           {"accessNumber", e.accessNumber},
+                           {"accessCount", e.accessCount},
+                           {"data", e.data},
+                           {"register", record.registerName}});
+    }
+    out << entries.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+} // namespace
+
+const std::vector<TraceFormat>& TraceFormats() {
+    static const std::vector<TraceFormat> formats = {
+        {"text", WriteText},
+        {"csv", WriteCsv},
+        {"json", WriteJson},
+    };
+    return formats;
+}
+
+TraceWriter FindTraceFormat(const std::string& name) {
+    for (const TraceFormat& format : TraceFormats()) {
+        if (name == format.name) {
+            return format.write;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<TraceEntry> ReadTraceEntries(CLK3100Brd& board, std::uint32_t from,
+                                         std::uint32_t count) {
+    std::vector<TraceEntry> entries;
+    const bool progress = Context::ProgressOnTerminal();
+    std::uint32_t address = from;
+    std::uint32_t left = std::min(count, script::kTraceSize - std::min(from, script::kTraceSize));
+    while (left > 0) {
+        if (Interrupted()) {
+            throw CommandFailure(kExitAborted, "reading the trace was interrupted");
+        }
+        const auto asked =
+            static_cast<std::uint16_t>(std::min<std::uint32_t>(left, script::kTracePage));
+        const std::size_t before = entries.size();
+        if (!board.ReadTrace(address, asked, entries)) {
+            Context::CommunicationFailed();
+        }
+        const auto got = static_cast<std::uint32_t>(entries.size() - before);
+        if (progress) {
+            std::cerr << "\rReading the trace... " << entries.size() << " entries" << std::flush;
+        }
+        if (got < asked) {
+            break;
+        }
+        address += got;
+        left -= got;
+    }
+    if (progress) {
+        std::cerr << '\n';
+    }
+    return entries;
+}
+
+void SaveTraceFile(CLK3100Brd& board, const std::string& path) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    switch (script::SaveTrace(board, path, utc)) {
+    case script::TraceSaveResult::Saved:
+        return;
+    case script::TraceSaveResult::FileFailed:
+        throw CommandFailure(kExitFileError, "Error - Unable to save results: " + path);
+    case script::TraceSaveResult::LinkFailed:
+        Context::CommunicationFailed();
+    }
+}
+
+} // namespace lk::cli
