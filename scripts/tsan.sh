@@ -29,17 +29,6 @@ run_one() {
     fi
 }
 
-failed=0
-pids=()
-for program in "${programs[@]}"; do
-    run_one "$program" &
-    pids+=($!)
-    if [ ${#pids[@]} -ge "$(nproc)" ]; then
-        wait "${pids[0]}" || failed=1
-        pids=("${pids[@]:1}")
-    fi
-done
-for pid in "${pids[@]}"; do
-    wait "$pid" || failed=1
-done
-exit $failed
+# shellcheck source=run-each.sh
+source "$top/scripts/run-each.sh"
+run_each run_one "${programs[@]}"

@@ -166,6 +166,8 @@ void SaveTraceFile(CLK3100Brd& board, const std::string& path) {
         throw CommandFailure(kExitFileError, "Error - Unable to save results: " + path);
     case script::TraceSaveResult::LinkFailed:
         Context::CommunicationFailed();
+    case script::TraceSaveResult::Cancelled: // only a progress callback stops a save
+        throw CommandFailure(kExitAborted, "the trace save was stopped: " + path);
     }
 }
 

@@ -1,7 +1,10 @@
 // lk3100 as a user or a test sequencer runs it, on the simulated kit: each command's output
 // and exit status, scripts run headless with answers, Ctrl+C during a run, bad arguments.
 #include "Lk3100Process.h"
+#include "settings/RegisterSettings.h"
+#include "settings/SettingsFile.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -341,6 +344,9 @@ TEST_F(Lk3100, BadArgumentsGiveAUsageMessageAndExitTwo) {
         {"--wait-reset", "-1", "info"},
         {"run"},
         {"compile", "a.pes", "--no-such-option"},
+        {"settings"},
+        {"settings", "apply"},
+        {"settings", "export-script", "a.lks.json", "--header", "3"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
@@ -352,6 +358,72 @@ TEST_F(Lk3100, BadArgumentsGiveAUsageMessageAndExitTwo) {
     const ProcessResult help = RunLk3100({"run", "--help"}, folder.string());
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
+}
+
+// A settings file as the window saves it: power-on pages of the variant, on header 1.
+std::string PowerOnSettingsText(std::uint8_t variantCode) {
+    return settings::SettingsToText(settings::PowerOnSettings(variantCode));
+}
+
+TEST_F(Lk3100, SettingsApplyWritesWhatWriteAllWritesAndTheRegistersHoldIt) {
+    const std::string file = Write("standard.lks.json", PowerOnSettingsText(0));
+    const auto steps = settings::WriteAllSteps(settings::PowerOnSettings(0));
+    ASSERT_TRUE(steps.has_value());
+    const auto general = std::find_if(steps->begin(), steps->end(),
+                                      [](const auto& step) { return step.write.address == 0x11; });
+    ASSERT_NE(general, steps->end());
+
+    // $11 reads back through $E1; a fresh kit holds something else there.
+    const ProcessResult fresh = Kit("", {"--json", "read", "E1"});
+    ASSERT_EQ(fresh.exitStatus, 0) << fresh.err;
+    ASSERT_NE(JsonLines(fresh.out).at(0)["value"], general->write.value);
+
+    const ProcessResult applied = Kit("", {"--json", "settings", "apply", file, "read", "E1"});
+    ASSERT_EQ(applied.exitStatus, 0) << applied.err;
+    const auto documents = JsonLines(applied.out);
+    ASSERT_EQ(documents.size(), 2u) << applied.out;
+    const nlohmann::json& writes = documents[0]["writes"];
+    ASSERT_EQ(writes.size(), steps->size());
+    for (std::size_t k = 0; k < steps->size(); ++k) {
+        EXPECT_EQ(writes[k]["address"], (*steps)[k].write.address) << k;
+        EXPECT_EQ(writes[k]["value"], (*steps)[k].write.value) << k;
+    }
+    EXPECT_TRUE(documents[0]["skipped"].empty());
+    EXPECT_EQ(documents[1]["value"], general->write.value);
+
+    // The exported script, run on a fresh kit, leaves the same value behind.
+    const ProcessResult exported =
+        RunLk3100({"settings", "export-script", file, "-o", (folder / "exported.pes").string()},
+                  folder.string());
+    ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+    std::ofstream(folder / "exported.pes", std::ios::app) << "  stop\n";
+    const ProcessResult run = Kit("", {"--json", "run", "exported.pes", "read", "E1"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("\"value\":" + std::to_string(general->write.value)), std::string::npos)
+        << run.out;
+}
+
+TEST_F(Lk3100, SettingsOfTheOtherFormNameWhatTheyLeaveOut) {
+    const std::string file = Write("plus16.lks.json", PowerOnSettingsText(16));
+    const ProcessResult result = Kit("", {"--json", "settings", "apply", file});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const auto documents = JsonLines(result.out);
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_FALSE(documents[0]["skipped"].empty());
+    EXPECT_NE(result.err.find("skipped"), std::string::npos) << result.err;
+}
+
+TEST_F(Lk3100, DamagedSettingsFileWritesNothing) {
+    std::string text = PowerOnSettingsText(0);
+    text.resize(text.size() / 2);
+    const std::string file = Write("damaged.lks.json", text);
+    for (const char* command : {"apply", "export-script"}) {
+        SCOPED_TRACE(command);
+        const ProcessResult result = Kit("", {"--json", "settings", command, file});
+        EXPECT_EQ(result.exitStatus, 6);
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(result.err.empty());
+    }
 }
 
 TEST_F(Lk3100, SilentBoardIsWaitedForThenGivenUp) {
