@@ -1,5 +1,6 @@
 #include "cli/TraceOutput.h"
 
+#include "analysis/TraceExport.h"
 #include "cli/Context.h"
 #include "cli/Interrupt.h"
 #include "script/TraceLog.h"
@@ -103,6 +104,16 @@ void WriteJson(std::ostream& out, const std::vector<TraceRecord>& records) {
     out << entries.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
+// A value change dump of the accesses, for waveform viewers next to other captures.
+void WriteVcd(std::ostream& out, const std::vector<TraceRecord>& records) {
+    std::vector<TraceEntry> entries;
+    entries.reserve(records.size());
+    for (const TraceRecord& record : records) {
+        entries.push_back(record.entry);
+    }
+    WriteTraceVcd(out, entries);
+}
+
 } // namespace
 
 const std::vector<TraceFormat>& TraceFormats() {
@@ -110,6 +121,7 @@ const std::vector<TraceFormat>& TraceFormats() {
         {"text", WriteText},
         {"csv", WriteCsv},
         {"json", WriteJson},
+        {"vcd", WriteVcd},
     };
     return formats;
 }

@@ -127,10 +127,17 @@ void SetStepDoubler(RegisterPage1State& state, bool checked) {
         return; // the Plus page has no doubler: its step stays 1
     }
     state.stepDoubler = StepDoublerOf(checked);
+    // Not the typed text doubled or halved: a text the register could not hold would stay.
+    ShowHeldSliderTexts(state);
+}
+
+void ShowHeldSliderTexts(RegisterPage1State& state) {
+    const auto table = Page1Registers(state.form);
     for (std::size_t r = 0; r < table.size(); ++r) {
         for (std::size_t f = 0; f < table[r].fields.size(); ++f) {
-            if (table[r].fields[f].role == FieldRole::DcOffset) {
-                state.texts[r][f] = StepDoublerText(state.texts[r][f], checked);
+            const FieldInfo& field = table[r].fields[f];
+            if (field.control == ControlKind::Slider) {
+                state.texts[r][f] = SliderTextOf(field, state.values[r][f], state.stepDoubler);
             }
         }
     }

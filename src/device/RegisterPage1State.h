@@ -43,8 +43,12 @@ const std::string& SliderText(const RegisterPage1State& state, FieldRef ref);
 void MoveSlider(RegisterPage1State& state, FieldRef ref, int position);
 // Text to slider: the edit takes the typed text (or its replacement) and the slider follows.
 void TypeSliderText(RegisterPage1State& state, FieldRef ref, std::string_view text);
-// The step doubler box: stepDoubler and the DC-offset texts follow, the sliders stay.
+// The step doubler box: stepDoubler follows, the sliders stay, and the DC-offset texts show
+// the millivolts of their positions at the new step size.
 void SetStepDoubler(RegisterPage1State& state, bool checked);
+// After a typed text is committed (editing finished, or its register written): every slider
+// text shows the value its register field holds, whatever was typed.
+void ShowHeldSliderTexts(RegisterPage1State& state);
 
 // The write of one register of the page; none for an address the form does not have.
 std::optional<RegisterWrite> ComposePage1Write(const RegisterPage1State& state,

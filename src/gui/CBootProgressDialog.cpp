@@ -7,8 +7,8 @@
 
 namespace lk {
 
-CBootProgressDialog::CBootProgressDialog()
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+CBootProgressDialog::CBootProgressDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       bar_(new QProgressBar) {
     setWindowTitle(QStringLiteral("LK3100 initialization..."));
     bar_->setObjectName(QStringLiteral("progressBar"));

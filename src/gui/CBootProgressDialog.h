@@ -1,5 +1,6 @@
 // The firmware download's progress bar, "LK3100 initialization...". The main sheet owns it
-// and hands it to the board object, which reports from the download's worker thread.
+// (as its parent, so it stands above the sheet, centred on it) and hands it to the board
+// object, which reports from the download's worker thread.
 #pragma once
 
 #include "board/CLK3100Brd.h"
@@ -13,7 +14,7 @@ namespace lk {
 class CBootProgressDialog : public QDialog, public BootProgress {
     Q_OBJECT
 public:
-    CBootProgressDialog();
+    explicit CBootProgressDialog(QWidget* parent = nullptr);
 
     void Open() override;
     void SetPosition(int position) override;

@@ -1,5 +1,7 @@
 #include "gui/CIntroDlg.h"
 
+#include "gui/SheetRules.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,7 +13,10 @@ CIntroDlg::CIntroDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("LS3100 Message"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 24, 28, 16);
-    layout->addWidget(new QLabel(QStringLiteral("Q-WIRE Frequency set to 10MHz by default")));
+    // The clock the start-up sets, not the one the selector once showed.
+    layout->addWidget(
+        new QLabel(QStringLiteral("Q-WIRE Frequency set to %1 by default")
+                       .arg(QString::fromLatin1(kQWireClocks[kStartupClockIndex].sheetText))));
     auto* doNotShow = new QCheckBox(QStringLiteral("Do not show this message again"));
     doNotShow->setObjectName(QStringLiteral("doNotShowAgain"));
     layout->addWidget(doNotShow);

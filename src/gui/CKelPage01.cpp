@@ -102,6 +102,13 @@ CKelPage01::CKelPage01(QWidget* parent)
     layout->setRowStretch(2, 1);
     layout->setSpacing(14);
 
+    // Enter runs the button of the group being edited; no button is a default button.
+    for (QPushButton* button : {write, read, generalReset, hardwareReset}) {
+        button->setAutoDefault(false);
+    }
+    connect(writeAddress_, &QLineEdit::returnPressed, this, &CKelPage01::OnWrite);
+    connect(writeData_, &QLineEdit::returnPressed, this, &CKelPage01::OnWrite);
+    connect(readAddress_, &QLineEdit::returnPressed, this, &CKelPage01::OnRead);
     connect(write, &QPushButton::clicked, this, &CKelPage01::OnWrite);
     connect(read, &QPushButton::clicked, this, &CKelPage01::OnRead);
     connect(header1_, &QRadioButton::clicked, this, [this] { Sheet()->SetSelectedHeader(1); });

@@ -13,6 +13,7 @@
 #include "gui/RegisterPages.h"
 #include "gui/SettingsCommands.h"
 #include "gui/SheetRules.h"
+#include "gui/WheelGuard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
@@ -42,14 +45,57 @@ constexpr int kRegisterCommandWidth = 100;
 constexpr int kPageWidthDialogUnits = 398;
 constexpr int kPageHeightDialogUnits = 262;
 
-// Keeps typed text in the clock selector from choosing an entry: only the list chooses.
-class SwallowReturn : public QObject {
+// What a window manager's frame and title bar usually take.
+constexpr int kWindowFrameWidth = 16;
+constexpr int kWindowFrameHeight = 48;
+
+// Moves the page's controls into a scroll area that fills the page.
+void PutContentInScrollArea(QWidget& page) {
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("pageContent"));
+    // Takes the layout, and with it the controls, from the page.
+    content->setLayout(page.layout());
+    auto* area = new QScrollArea;
+    area->setObjectName(QStringLiteral("pageScrollArea"));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(content);
+    auto* layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(area);
+}
+
+// The size that shows a whole page, within the screen the sheet is on.
+QSize PreferredSize(const CLS3100Sheet& sheet) {
+    // Room for the largest page, and at least the page area of the dialog templates.
+    QSize pages = DialogUnitsToPixels(sheet, kPageWidthDialogUnits, kPageHeightDialogUnits);
+    QSize shownPages;
+    for (const CSheetPage* page : sheet.findChildren<CSheetPage*>()) {
+        if (const auto* area = page->findChild<QScrollArea*>()) {
+            pages = pages.expandedTo(area->widget()->sizeHint());
+        }
+        shownPages = shownPages.expandedTo(page->sizeHint());
+    }
+    // Around the pages: the tab bar, the frames and the own row.
+    const QSize wanted = sheet.sizeHint() - shownPages + pages;
+    const QScreen* shownOn = sheet.screen();
+    if (shownOn == nullptr) {
+        return wanted;
+    }
+    // The window manager's title bar and frame come on top.
+    const QSize frame(kWindowFrameWidth, kWindowFrameHeight);
+    return wanted.boundedTo(shownOn->availableGeometry().size() - frame)
+        .expandedTo(sheet.minimumSizeHint());
+}
+
+// Takes the Escape key before the sheet's dialog handling would close it.
+class KeepOpenOnEscape : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
                 return true;
             }
         }
@@ -70,10 +116,11 @@ QPushButton* RowButton(const char* name, const QString& text, int width = kButto
 CLS3100Sheet::CLS3100Sheet(const DriverTable* driver)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      driver_(driver), progress_(std::make_unique<CBootProgressDialog>()), tabs_(new QTabWidget),
-      page01_(new CKelPage01(this)), page02_(new CKelPage02(this)), page03_(new CKelPage03(this)),
-      page02Plus_(new CKelPage02Plus(this)), page03Plus_(new CKelPage03Plus(this)),
-      script_(new CScript(this)), options_(std::make_unique<COptions>(this)) {
+      driver_(driver), progress_(std::make_unique<CBootProgressDialog>(this)),
+      tabs_(new QTabWidget), page01_(new CKelPage01(this)), page02_(new CKelPage02(this)),
+      page03_(new CKelPage03(this)), page02Plus_(new CKelPage02Plus(this)),
+      page03Plus_(new CKelPage03Plus(this)), script_(new CScript(this)),
+      options_(std::make_unique<COptions>(this)) {
     setWindowTitle(QString::fromLatin1(kSheetCaption));
     // Pages that are not added stay constructed but hidden.
     for (QWidget* page : {static_cast<QWidget*>(page02_), static_cast<QWidget*>(page03_),
@@ -85,8 +132,10 @@ CLS3100Sheet::CLS3100Sheet(const DriverTable* driver)
     tabs_->tabBar()->setExpanding(false);
     tabs_->setUsesScrollButtons(true);
     tabs_->setElideMode(Qt::ElideNone);
-    page01_->setMinimumSize(
-        DialogUnitsToPixels(*this, kPageWidthDialogUnits, kPageHeightDialogUnits));
+    // Every page scrolls where the screen is too small for it; the own row stays in view.
+    for (CSheetPage* page : findChildren<CSheetPage*>()) {
+        PutContentInScrollArea(*page);
+    }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     connect(tabs_, &QTabWidget::currentChanged, this, &CLS3100Sheet::OnTabChanged);
@@ -118,6 +167,7 @@ int CLS3100Sheet::exec() {
     if (!initialised_) {
         initialised_ = true;
         Initialise();
+        resize(PreferredSize(*this));
     }
     return QDialog::exec();
 }
@@ -152,15 +202,13 @@ void CLS3100Sheet::CreateOwnControls() {
     autoWriteBox_->hide();
     clockSelector_ = new QComboBox;
     clockSelector_->setObjectName(QStringLiteral("clockSelector"));
-    clockSelector_->setEditable(true);
-    clockSelector_->setInsertPolicy(QComboBox::NoInsert);
     clockSelector_->setMaxVisibleItems(static_cast<int>(kQWireClocks.size()));
     clockSelector_->setFixedWidth(kButtonWidth);
     for (const QWireClock& clock : kQWireClocks) {
         clockSelector_->addItem(QString::fromLatin1(clock.sheetText));
     }
-    clockSelector_->setCurrentIndex(kSheetClockStartIndex);
-    clockSelector_->lineEdit()->installEventFilter(new SwallowReturn(clockSelector_));
+    // The start-up sets the board to this clock; the selector shows what the board runs at.
+    clockSelector_->setCurrentIndex(kStartupClockIndex);
     clockLabel_ = new QLabel(QStringLiteral("Q-WIRE Freq"));
     clockLabel_->setObjectName(QStringLiteral("clockLabel"));
     settingsCommands_ = std::make_unique<SettingsCommands>(*this);
@@ -190,9 +238,14 @@ void CLS3100Sheet::CreateOwnControls() {
     connect(autoWriteBox_, &QCheckBox::clicked, this, &CLS3100Sheet::OnAutoWrite);
     connect(clockSelector_, &QComboBox::activated, this, &CLS3100Sheet::OnClockSelected);
     connect(aboutButton_, &QPushButton::clicked, this, &CLS3100Sheet::OnAbout);
+    // Escape does not end the program (a dialog's Escape would): Close and the window's close
+    // button do.
+    installEventFilter(new KeepOpenOnEscape(this));
     settingsCommands_->AddShortcuts(settingsButton_);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &CLS3100Sheet::OnAbout);
+    // Pages and own row: a list or slider changes by the wheel only while it has focus.
+    TakeWheelOnlyWithFocus(*this);
 }
 
 void CLS3100Sheet::StartBootThread() {

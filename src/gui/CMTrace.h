@@ -1,6 +1,7 @@
 // The trace viewer "Trace": the board's trace of Q-Wire accesses, 2048 entries a page, newest
 // first, with paging, a typed start address and Save of the whole trace. The script page shows
-// it modally after a traced run; it reads the trace through the sheet's board.
+// it modally after a traced run; it reads the trace through the sheet's board. Beside the list:
+// the register names of the fitted variant, the page on a timeline, CSV and VCD export.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +14,7 @@ class QTreeWidget;
 namespace lk {
 
 class CLS3100Sheet;
+class TraceTimeline;
 
 class CMTrace : public QDialog {
     Q_OBJECT
@@ -33,11 +35,15 @@ private:
     // Read, ">>" and "<<": the typed address, stepped by pages (0 keeps it).
     void GoTo(int pages);
     void Save();
+    // The whole trace as CSV (with register names) or as a value change dump.
+    void Export(bool vcd);
+    void ShowAccess(std::uint32_t traceAddress);
 
     CLS3100Sheet& sheet_;
     QLineEdit* addressEdit_;
     QPushButton* previousButton_;
     QTreeWidget* list_;
+    TraceTimeline* timeline_;
     std::uint32_t startAddress_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "gui/CScript.h"
 
+#include "gui/CDataViewer.h"
 #include "gui/CDialog_Entry.h"
 #include "gui/CDialog_YesNo.h"
 #include "gui/CLS3100Sheet.h"
@@ -47,6 +48,7 @@ CScript::CScript(QWidget* parent)
       clearButton_(Named<QPushButton>("clearResultsButton", QStringLiteral("Clear Results"))),
       saveButton_(Named<QPushButton>("saveResultsButton", QStringLiteral("Save Results..."))),
       traceButton_(Named<QPushButton>("seeTraceButton", QStringLiteral("See Trace..."))),
+      plotButton_(Named<QPushButton>("plotButton", QStringLiteral("Plot..."))),
       results_(Named<QListView>("resultsList")),
       multiplexBox_(Named<QCheckBox>("multiplexBox",
                                      QStringLiteral("Multiplex Q-WIRE ports onto Q-WIRE 1"))) {
@@ -55,8 +57,8 @@ CScript::CScript(QWidget* parent)
     results_->setUniformItemSizes(true);
     results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     results_->setModel(&rows_);
-    for (QPushButton* button :
-         {selectButton_, recentButton_, runButton_, clearButton_, saveButton_, traceButton_}) {
+    for (QPushButton* button : {selectButton_, recentButton_, runButton_, clearButton_, saveButton_,
+                                traceButton_, plotButton_}) {
         button->setAutoDefault(false);
     }
 
@@ -69,6 +71,7 @@ CScript::CScript(QWidget* parent)
     side->addWidget(clearButton_);
     side->addWidget(saveButton_);
     side->addWidget(traceButton_);
+    side->addWidget(plotButton_);
     side->addStretch();
     auto* middle = new QHBoxLayout;
     middle->addWidget(results_, 1);
@@ -84,6 +87,7 @@ CScript::CScript(QWidget* parent)
     connect(clearButton_, &QPushButton::clicked, this, &CScript::OnClearResults);
     connect(saveButton_, &QPushButton::clicked, this, &CScript::OnSaveResults);
     connect(traceButton_, &QPushButton::clicked, this, &CScript::OnSeeTrace);
+    connect(plotButton_, &QPushButton::clicked, this, &CScript::OnPlot);
     connect(multiplexBox_, &QCheckBox::clicked, this, &CScript::OnMultiplex);
 
     syncTimer_.setSingleShot(true);
@@ -240,6 +244,46 @@ void CScript::OnSeeTrace() {
     trace.exec();
 }
 
+void CScript::OnPlot() {
+    QString path;
+    const std::vector<std::string> stored =
+        session_ ? session_->StoredFiles() : std::vector<std::string>{};
+    if (!stored.empty()) {
+        QMenu menu(this);
+        for (const std::string& file : stored) {
+            QString label = ToQt(file);
+            label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            menu.addAction(label)->setData(ToQt(file));
+        }
+        menu.addSeparator();
+        // Its data is empty: the file dialog follows.
+        menu.addAction(QStringLiteral("Other File..."));
+        const QAction* chosen =
+            menu.exec(plotButton_->mapToGlobal(plotButton_->rect().bottomLeft()));
+        if (chosen == nullptr) {
+            return;
+        }
+        path = chosen->data().toString();
+    }
+    if (path.isEmpty()) {
+        path = ChooseFileToOpen({this,
+                                 QStringLiteral("Plot Data File"),
+                                 ToQt(workingDirectory_),
+                                 QStringLiteral("Data files (*.wav *.bin *.txt);;All files (*)"),
+                                 {}});
+    }
+    if (!path.isEmpty()) {
+        Plot(path);
+    }
+}
+
+void CScript::Plot(const QString& path) {
+    auto* viewer = new CDataViewer(this);
+    viewer->setObjectName(QStringLiteral("dataViewer"));
+    viewer->show();
+    viewer->OpenFile(path);
+}
+
 void CScript::OnMultiplex() {
     if (!Sheet()->Board().SetHeaderMultiplex(multiplexBox_->isChecked() ? 1 : 0)) {
         ShowFatalError(this, QString::fromLatin1(kCommunicationError));
@@ -259,6 +303,7 @@ void CScript::UpdateControls() {
     clearButton_->setEnabled(!running && controls.resultsEnabled);
     saveButton_->setEnabled(!running && controls.resultsEnabled);
     traceButton_->setEnabled(!running && controls.seeTraceEnabled);
+    plotButton_->setEnabled(!running);
     if (running != sheetLocked_ && Sheet() != nullptr) {
         sheetLocked_ = running;
         Sheet()->EnableOutsideScriptPage(!running);

@@ -34,6 +34,9 @@ public:
     // The rows the results list shows (it follows the session at most kSyncMs late).
     const QStringList& ResultRows() const;
 
+    // Opens a data viewer window on the file.
+    void Plot(const QString& path);
+
     // How often a script printing fast redraws the results list.
     static constexpr int kSyncMs = 20;
 
@@ -49,6 +52,8 @@ private:
     void OnClearResults();
     void OnSaveResults();
     void OnSeeTrace();
+    // Plot: the data files the last run stored, or any file chosen.
+    void OnPlot();
     void OnMultiplex();
     void ScriptChosen(const script::RecentScript& script, bool emptyResults);
 
@@ -82,6 +87,7 @@ private:
     QPushButton* clearButton_;
     QPushButton* saveButton_;
     QPushButton* traceButton_;
+    QPushButton* plotButton_;
     ResultsModel rows_;
     QListView* results_;
     QCheckBox* multiplexBox_;

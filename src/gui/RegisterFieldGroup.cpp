@@ -136,6 +136,8 @@ RegisterFieldGroup::FieldControls RegisterFieldGroup::BuildField(std::size_t ind
                 [this, index](int position) { emit FieldChanged(index, position); });
         connect(controls.edit, &QLineEdit::textEdited, this,
                 [this, index](const QString& text) { emit TextEdited(index, text); });
+        connect(controls.edit, &QLineEdit::editingFinished, this,
+                [this, index] { emit TextCommitted(index); });
         break;
     }
     return controls;

@@ -41,6 +41,8 @@ signals:
     void FieldChanged(std::size_t field, int value);
     // The user typed into the edit beside a slider.
     void TextEdited(std::size_t field, const QString& text);
+    // The user finished editing the text beside a slider (Enter, or focus moved on).
+    void TextCommitted(std::size_t field);
     void WriteClicked();
 
 private:

@@ -48,6 +48,10 @@ CRegisterPage1::CRegisterPage1(device::PageForm form, QWidget* parent)
         connect(
             group, &RegisterFieldGroup::TextEdited, this,
             [this, g](std::size_t field, const QString& text) { OnTextEdited(g, field, text); });
+        connect(group, &RegisterFieldGroup::TextCommitted, this, [this] {
+            device::ShowHeldSliderTexts(state_);
+            ShowState();
+        });
         connect(group, &RegisterFieldGroup::WriteClicked, this,
                 [this, address = info.address] { WriteRegister(address); });
     }
@@ -61,6 +65,9 @@ void CRegisterPage1::ResetRegisters() {
 }
 
 void CRegisterPage1::WriteAllRegisters() {
+    // What is written is what the texts then show.
+    device::ShowHeldSliderTexts(state_);
+    ShowState();
     for (const device::RegisterWrite& write :
          device::Page1WriteAll(state_, Sheet()->VariantCode())) {
         if (!Send(write)) {
@@ -77,6 +84,8 @@ void CRegisterPage1::OnSetActive() {
 }
 
 bool CRegisterPage1::WriteRegister(std::uint8_t address) {
+    device::ShowHeldSliderTexts(state_);
+    ShowState();
     const auto write = device::ComposePage1Write(state_, address, Sheet()->VariantCode());
     return write && Send(*write);
 }

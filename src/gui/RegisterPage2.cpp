@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <map>
 
 namespace lk {
@@ -96,6 +97,15 @@ QGroupBox* CRegisterPage2::BuildPllGroup() {
     actual_->setObjectName(QStringLiteral("actualFrequency"));
     error_ = new QLabel;
     error_->setObjectName(QStringLiteral("frequencyError"));
+    // Wide enough for any value, so the M and R fields never move as the texts change.
+    const QFontMetrics metrics(actual_->font());
+    actual_->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("-0000.000000 MHz")));
+    error_->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("-000000000000 Hz")));
+    // A frequency is a decimal number with '.' as its point; nothing else can be typed.
+    for (QLineEdit* edit : {required_, comparison_, reference_}) {
+        edit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), edit));
+    }
     chargePump_ = NamedCheck("chargePumpBox", QStringLiteral("Charge Pump E/D"));
     pll_ = NamedCheck("pllBox", QStringLiteral("PLL E/D"));
     ldSynth_ = NumberEdit("ldSynth", true);
@@ -244,10 +254,22 @@ bool CRegisterPage2::WriteVcoControl() {
 }
 
 bool CRegisterPage2::ReadReadOnlyBlock() {
+    bool allOnes = true;
     for (const device::RegisterRead& read : device::ReadOnlyBlockOrder(form_)) {
-        if (!ReadInto(read)) {
+        std::uint16_t value = 0;
+        if (!Receive(read, value)) {
             return false;
         }
+        allOnes = allOnes && value == (read.widthBits == 16 ? 0xFFFF : 0xFF);
+        device::ApplyReadBack(state_, read.address, value);
+        ShowState();
+    }
+    if (allOnes) {
+        // An empty header reads all ones: that is no device, not a locked PLL.
+        state_.ldSynth = " ";
+        ShowState();
+        ShowErrorMessage(this, QStringLiteral("Error - No device answers on Q-WIRE header %1")
+                                   .arg(Sheet()->SelectedHeader()));
     }
     return true;
 }

@@ -39,9 +39,7 @@ inline constexpr std::array<QWireClock, 7> kQWireClocks = {{
     {"5MHz", "5 MHz", 50},
     {"10MHz", "10 MHz", 100},
 }};
-// The sheet's selector starts on 10 MHz while start-up sets the board to 5 MHz, the entry
-// the Options dialog starts on.
-inline constexpr int kSheetClockStartIndex = 6;
+// Start-up sets the board to 5 MHz; the sheet's selector and the Options dialog start there.
 inline constexpr int kOptionsClockStartIndex = 5;
 inline constexpr int kStartupClockIndex = 5;
 static_assert(kQWireClocks[kStartupClockIndex].value == kStartupQWireClock);

@@ -126,6 +126,7 @@ void CLS3100Sheet::ChoosePageSet() {
         AddPage(page);
     }
     AddPage(script_);
+    page01_->SelectHeader(kit_.StartingHeader());
     SetSheetTitle(TitleIndexOf(variantCode_));
 }
 

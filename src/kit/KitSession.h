@@ -73,6 +73,8 @@ public:
 
     const HeaderReading& Header(std::uint8_t header) const;
     std::uint8_t VariantCode() const { return variantCode_; }
+    // The header the pages start on, from the same readings.
+    std::uint8_t StartingHeader() const { return ChooseStartingHeader(headers_[0], headers_[1]); }
     const BoardInfo& Info() const { return info_; }
     bool CardPresent() const { return cardPresent_; }
 

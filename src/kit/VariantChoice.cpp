@@ -18,6 +18,13 @@ std::uint8_t ChooseVariant(const HeaderReading& header1, const HeaderReading& he
     return ChooseVariantCode(header1.code, header2.code);
 }
 
+std::uint8_t ChooseStartingHeader(const HeaderReading& header1, const HeaderReading& header2) {
+    const auto answers = [](const HeaderReading& reading) {
+        return reading.read && reading.value != kNoDeviceAnswer;
+    };
+    return !answers(header1) && answers(header2) ? 2 : 1;
+}
+
 bool IsPlusVariant(std::uint8_t variantCode) {
     return variantCode == kPlus4Variant || variantCode == kPlus16Variant;
 }

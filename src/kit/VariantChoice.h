@@ -12,6 +12,8 @@ inline constexpr std::uint8_t kVariantRegister = 0xD2;
 inline constexpr std::uint8_t kStandardVariant = 0;
 inline constexpr std::uint8_t kPlus4Variant = 4;
 inline constexpr std::uint8_t kPlus16Variant = 16;
+// What a read returns from a header with no device on it.
+inline constexpr std::uint8_t kNoDeviceAnswer = 0xFF;
 
 // Keeps bits 2 and 4 of a variant register value; both bits together count as standard.
 std::uint8_t NormaliseVariantCode(std::uint8_t value);
@@ -28,5 +30,9 @@ struct HeaderReading {
 
 // The variant the kit works with, from the readings of header 1 and header 2.
 std::uint8_t ChooseVariant(const HeaderReading& header1, const HeaderReading& header2);
+
+// The header the pages start on: header 2 when header 1 is empty (its $D2 reads 0xFF, as an
+// open Q-WIRE bus does) and header 2 answers; otherwise header 1.
+std::uint8_t ChooseStartingHeader(const HeaderReading& header1, const HeaderReading& header2);
 
 } // namespace lk

@@ -3,6 +3,7 @@
 #include "script/TextValueFormat.h"
 #include "script/WaveFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -413,6 +414,10 @@ bool DataFileService::OpenStoreFile(std::size_t nameIndex, std::uint32_t rate, u
         }
     }
     store_ = StoreFile::Create(path.string(), DataFileKindOf(name), rate, channels, write_);
+    if (store_ &&
+        std::find(storedPaths_.begin(), storedPaths_.end(), path.string()) == storedPaths_.end()) {
+        storedPaths_.push_back(path.string());
+    }
     return store_ != nullptr;
 }
 

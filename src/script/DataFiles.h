@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace lk::script {
 
@@ -78,6 +79,9 @@ public:
     bool ReadFileOpen() const;
     bool StoreFileOpen() const;
 
+    // Every file opened for storing so far, in order, each once.
+    const std::vector<std::string>& StoredPaths() const { return storedPaths_; }
+
     // The path a script's file name stands for: backslashes are folder separators.
     std::string PathOf(std::string_view name) const;
 
@@ -91,6 +95,7 @@ private:
     bool formatRefused_ = false;
     std::unique_ptr<ReadFile> read_;
     std::unique_ptr<StoreFile> store_;
+    std::vector<std::string> storedPaths_;
 };
 
 } // namespace lk::script

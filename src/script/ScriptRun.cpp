@@ -53,6 +53,10 @@ void ScriptRun::Start(std::string workingDirectory) {
     Stop();
     reader_.Reset();
     assembler_.Reset();
+    {
+        const std::lock_guard lock(storedMutex_);
+        storedFiles_.clear();
+    }
     stopRequested_ = 0;
     storeFileName_ = 0;
     storeLossReported_ = false;
@@ -60,6 +64,11 @@ void ScriptRun::Start(std::string workingDirectory) {
     threadIdle_.Reset();
     notReading_.Reset();
     thread_ = std::thread(&ScriptRun::Run, this, std::move(workingDirectory));
+}
+
+std::vector<std::string> ScriptRun::StoredFiles() const {
+    const std::lock_guard lock(storedMutex_);
+    return storedFiles_;
 }
 
 void ScriptRun::Stop() {
@@ -76,6 +85,7 @@ void ScriptRun::WaitIdle() {
 }
 
 void ScriptRun::Run(std::string workingDirectory) {
+    std::vector<std::string> stored;
     {
         DataFileService files(std::move(workingDirectory), CompiledScriptStrings(), fileWrite_);
         if (board_.Link().SetRxEvent(kFtEventRxChar, rxEvent_.DriverHandle()) != kFtOk) {
@@ -88,6 +98,11 @@ void ScriptRun::Run(std::string workingDirectory) {
         if (!files.CloseFiles() && !storeLossReported_) {
             storeLostAtEnd_ = storeFileName_;
         }
+        stored = files.StoredPaths();
+    }
+    {
+        const std::lock_guard lock(storedMutex_);
+        storedFiles_ = std::move(stored);
     }
     notReading_.Set();
     threadIdle_.Set();

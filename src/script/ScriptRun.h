@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -84,6 +85,8 @@ public:
     std::optional<std::uint8_t> StoreLostAtEnd() const { return storeLostAtEnd_; }
     // How the data files reach the disk (tests put a full disk here); for runs started later.
     void SetFileWrite(FileWrite write) { fileWrite_ = std::move(write); }
+    // The data files the last run opened for storing (known once its thread has ended).
+    std::vector<std::string> StoredFiles() const;
 
 private:
     void Run(std::string workingDirectory);
@@ -111,6 +114,8 @@ private:
     bool storeLossReported_ = false;
     std::optional<std::uint8_t> storeLostAtEnd_;
     FileWrite fileWrite_;
+    mutable std::mutex storedMutex_;
+    std::vector<std::string> storedFiles_;
     std::thread thread_;
 };
 

@@ -93,6 +93,8 @@ public:
     void SetResultsObserver(ResultsList::LineObserver observer) {
         results_.SetLineObserver(std::move(observer));
     }
+    // The data files the last run stored into.
+    std::vector<std::string> StoredFiles() const { return run_.StoredFiles(); }
     const PageControls& controls() const { return controls_; }
 
 private:

@@ -26,6 +26,9 @@ inline constexpr std::array<int, 8> kTraceColumnWidths = {85, 85, 75, 50, 50, 10
 
 using TraceRow = std::array<std::string, 8>;
 
+// The cells of one entry read from trace address `address`.
+TraceRow TraceRowOf(std::uint32_t address, const TraceEntry& e);
+
 // The rows of a page read from start: one per entry, then a "NO DATA" row when the board
 // had fewer than a page's worth.
 std::vector<TraceRow> TracePageRows(std::uint32_t start, const std::vector<TraceEntry>& entries);
@@ -40,14 +43,21 @@ std::uint32_t StepTraceAddress(std::uint32_t start, bool forward);
 // "%05X", as the start-address edit shows an address.
 std::string TraceAddressText(std::uint32_t address);
 
-enum class TraceSaveResult { Saved, FileFailed, LinkFailed, Cancelled };
+// Called after each page with the number of entries read or written so far; false stops the
+// read or save.
+using TraceSaveProgress = std::function<bool(std::uint32_t entriesDone)>;
 
 // The last line of a trace file whose reading broke off, with the first trace address missing.
 inline constexpr char kTraceIncomplete[] =
     "INCOMPLETE: the trace could not be read from trace address 0x%05X on\n";
 
-// Called after each page with the number of entries written so far; false stops the save.
-using TraceSaveProgress = std::function<bool(std::uint32_t entriesWritten)>;
+enum class TraceReadResult { Read, LinkFailed, Cancelled };
+
+// Every entry the board holds, newest first, read a page at a time.
+TraceReadResult ReadWholeTrace(CLK3100Brd& board, std::vector<TraceEntry>& entries,
+                               const TraceSaveProgress& progress = {});
+
+enum class TraceSaveResult { Saved, FileFailed, LinkFailed, Cancelled };
 
 // Writes the header and every entry of the whole trace, reading it a page at a time. A save
 // stopped by progress removes its unfinished file. When the link fails part-way, the file ends

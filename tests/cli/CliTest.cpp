@@ -1,6 +1,7 @@
 // lk3100 as a user or a test sequencer runs it, on the simulated kit: each command's output
 // and exit status, scripts run headless with answers, Ctrl+C during a run, bad arguments.
 #include "Lk3100Process.h"
+#include "VcdChecker.h"
 #include "settings/RegisterSettings.h"
 #include "settings/SettingsFile.h"
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 namespace lk::test {
@@ -297,6 +299,30 @@ TEST_F(Lk3100Examples, TraceAfterATracedRunNamesTheRegisters) {
     const std::string saved = Read("saved.txt");
     EXPECT_TRUE(saved.starts_with("Note: Ordered from last Q-WIRE access to first Q-WIRE access"));
     EXPECT_NE(saved.find("Trace Address 0x0000F"), std::string::npos);
+}
+
+TEST_F(Lk3100Examples, TraceAsAValueChangeDumpHoldsTheAccesses) {
+    const ProcessResult result =
+        Kit("", {"run", "traced_run.pes", "trace", "--format", "vcd", "-o", "trace.vcd"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const analysis::testing::VcdDump dump = analysis::testing::ParseVcd(Read("trace.vcd"));
+    ASSERT_EQ(dump.error, "");
+    std::string addressId;
+    for (const auto& [id, variable] : dump.variables) {
+        if (variable.name.ends_with("address")) {
+            addressId = id;
+        }
+    }
+    ASSERT_FALSE(addressId.empty());
+    std::set<unsigned long> addresses;
+    for (const auto& change : dump.changes) {
+        if (change.id == addressId && change.value.find_first_not_of("01") == std::string::npos) {
+            addresses.insert(std::stoul(change.value, nullptr, 2));
+        }
+    }
+    // The script writes $13 and reads it back through $E3.
+    EXPECT_TRUE(addresses.contains(0x13));
+    EXPECT_TRUE(addresses.contains(0xE3));
 }
 
 TEST_F(Lk3100, CtrlCAbortsTheScriptAndFinishesItsWaveFile) {

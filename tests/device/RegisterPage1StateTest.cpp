@@ -126,7 +126,8 @@ TEST_F(Page1Standard, StepDoublerRewritesTextsNotSliders) {
 
     SetStepDoubler(state, false);
     EXPECT_EQ(state.stepDoubler, 1);
-    EXPECT_EQ(SliderText(state, kQ13), "-175"); // -351 halved toward zero
+    // What the register holds at the new step, not the refused -351 halved.
+    EXPECT_EQ(SliderText(state, kQ13), "-50");
     EXPECT_EQ(SliderText(state, kI13), "75");
     EXPECT_EQ(Compose(0x12) & 0x04, 0);
 }

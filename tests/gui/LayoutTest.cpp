@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -56,7 +57,10 @@ void ExpectTidyLayout(const QWidget* parent) {
             EXPECT_GE(child->width(), needed.width()) << Describe(child) << " is cut off";
             EXPECT_GE(child->height(), needed.height()) << Describe(child) << " is cut off";
         }
-        if (!IsLeaf(child)) {
+        if (const auto* area = qobject_cast<const QScrollArea*>(child)) {
+            // A page's controls: laid out on the area's content, which scrolls.
+            ExpectTidyLayout(area->widget());
+        } else if (!IsLeaf(child)) {
             ExpectTidyLayout(child);
         }
     }
@@ -67,7 +71,11 @@ void CheckAndSave(QWidget* window, const QString& name) {
     QApplication::processEvents();
     ExpectTidyLayout(window);
     QDir().mkpath(QStringLiteral(LK_SCREENSHOT_FOLDER));
-    EXPECT_TRUE(window->grab().save(QStringLiteral(LK_SCREENSHOT_FOLDER "/") + name + ".png"));
+    // Run again at 200% (QT_SCALE_FACTOR=2), the pictures carry the scale in their names.
+    const QString scale =
+        window->devicePixelRatio() > 1.5 ? QStringLiteral("-200") : QStringLiteral("-100");
+    EXPECT_TRUE(
+        window->grab().save(QStringLiteral(LK_SCREENSHOT_FOLDER "/") + name + scale + ".png"));
 }
 
 using Layout = ProgramTest;

@@ -254,7 +254,8 @@ TEST_F(StepDoubler, DoublesAndHalvesTheOffsetTextsButNotTheRegister) {
 
         page.SetCheck(0x12, kStepDoubler, false);
         EXPECT_EQ(page.Text(0x13, kIOffset), "175");
-        EXPECT_EQ(page.Text(0x13, kQOffset), "-175"); // halved toward zero
+        // What the register holds, not the refused -351 halved.
+        EXPECT_EQ(page.Text(0x13, kQOffset), "0");
         EXPECT_EQ(page.Slider(0x13, kQOffset)->value(), 7);
         page.MoveSlider(0x13, kQOffset, 6);
         EXPECT_EQ(page.Text(0x13, kQOffset), "-25");

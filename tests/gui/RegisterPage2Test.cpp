@@ -129,7 +129,8 @@ TEST_P(RegisterPage2, CalculateRefusesDividersOutOfRange) {
             // 8000.9 truncates to 8000: the dividers give 100 MHz, 11.25 kHz short.
             {"100.01125", "12.5", "19.2", false, "8000", "1536", "100.000000 MHz", "-11250 Hz"},
             {"896", "12.5", "", false, "71680", "0", "-", "-"},
-            {"-896", "12.5", "19.2", true, "71680", "1536", "896.000000 MHz", "0 Hz"},
+            // The field refuses the sign: 896 stands there.
+            {"-896", "12.5", "19.2", false, "71680", "1536", "896.000000 MHz", "0 Hz"},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.required) + " / " + c.comparison + " / " + c.reference);

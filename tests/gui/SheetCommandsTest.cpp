@@ -56,10 +56,8 @@ TEST_F(SheetCommands, ClockSelectorSetsTheBoardAndTheOptionsDialogFollows) {
                 EXPECT_EQ(sheet.Options().selectorIndex, static_cast<int>(i));
             }
             ChooseFromList(selector, 0);
-            // Typed text chooses nothing, even the text of an entry.
-            selector->lineEdit()->selectAll();
-            QTest::keyClicks(selector->lineEdit(), QStringLiteral("2MHz"));
-            QTest::keyClick(selector->lineEdit(), Qt::Key_Return);
+            // Nothing can be typed: only the list chooses.
+            EXPECT_FALSE(selector->isEditable());
             EXPECT_EQ(Kit()->QWireClockValue(), 1);
             EXPECT_EQ(sheet.Options().selectorIndex, 0);
             Child<QPushButton>(&sheet, "optionsButton")->click();

@@ -61,7 +61,6 @@ TEST(SheetRules, ClockTableSendsHundredsOfKilohertz) {
         sheetTexts.insert(kQWireClocks[i].sheetText);
     }
     EXPECT_EQ(sheetTexts.size(), kQWireClocks.size());
-    EXPECT_STREQ(kQWireClocks[kSheetClockStartIndex].sheetText, "10MHz");
     EXPECT_STREQ(kQWireClocks[kOptionsClockStartIndex].optionsText, "5 MHz");
     EXPECT_EQ(kQWireClocks[kStartupClockIndex].value, 50);
 }

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTest>
@@ -52,21 +53,25 @@ TEST_F(Startup, ReachesTheRunningStateWithThePagesOfTheFittedVariant) {
     const struct {
         const char* kit;
         std::uint8_t variant;
+        std::uint8_t header; // the header the pages start on
     } cases[] = {
-        {"header1=standard", 0},
-        {"header1=plus4", 4},
-        {"header1=plus16", 16},
-        {"header1=none,header2=plus4", 4},
-        {"header1=none,header2=plus16", 16},
-        {"header1=standard,header2=plus16", 16},
-        {"header1=plus4,header2=plus16", 4},
-        {"header1=none,header2=none", 0},
+        {"header1=standard", 0, 1},
+        {"header1=plus4", 4, 1},
+        {"header1=plus16", 16, 1},
+        {"header1=none,header2=plus4", 4, 2},
+        {"header1=none,header2=plus16", 16, 2},
+        {"header1=standard,header2=plus16", 16, 1},
+        {"header1=plus4,header2=plus16", 4, 1},
+        {"header1=none,header2=none", 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kit);
         SetKit(c.kit);
         RunRunningProgram([&](CLS3100Sheet& sheet) {
             EXPECT_EQ(sheet.VariantCode(), c.variant);
+            EXPECT_EQ(sheet.SelectedHeader(), c.header);
+            EXPECT_TRUE(
+                Child<QRadioButton>(&sheet, c.header == 2 ? "header2" : "header1")->isChecked());
             EXPECT_EQ(sheet.windowTitle().toStdString(), kTitleWithSimName);
             EXPECT_TRUE(sheet.isEnabled());
             QTabWidget& tabs = sheet.Tabs();
@@ -84,9 +89,9 @@ TEST_F(Startup, ReachesTheRunningStateWithThePagesOfTheFittedVariant) {
             const auto shown = sheet.ShownRegisterPages();
             EXPECT_EQ(static_cast<QWidget*>(shown[0]), tabs.widget(1));
             EXPECT_EQ(static_cast<QWidget*>(shown[1]), tabs.widget(2));
-            // The board runs at 5 MHz while the selector still shows 10 MHz.
+            // The board runs at 5 MHz, and the selector says so.
             EXPECT_EQ(Kit()->QWireClockValue(), 50);
-            EXPECT_EQ(Child<QComboBox>(&sheet, "clockSelector")->currentText(), "10MHz");
+            EXPECT_EQ(Child<QComboBox>(&sheet, "clockSelector")->currentText(), "5MHz");
             EXPECT_EQ(sheet.Options().selectorIndex, 5);
             EXPECT_EQ(sheet.CardPresent(), 0);
             EXPECT_EQ(sheet.PressResetPrompt(), nullptr);

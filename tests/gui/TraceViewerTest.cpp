@@ -1,12 +1,17 @@
 // The trace viewer after traced runs on the simulated kit: rows newest first, "NO DATA",
 // paging with wrap-around, the start-address messages, and the saved trace file.
 #include "ScriptPageSupport.h"
+#include "VcdChecker.h"
+#include "gui/CDataViewer.h"
 #include "gui/CLS3100Sheet.h"
 #include "gui/CMTrace.h"
 #include "gui/CScript.h"
+#include "gui/TraceTimeline.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -83,21 +88,24 @@ TEST_F(TraceViewer, ShowsTheTraceNewestFirstAndSavesIt) {
             for (int column = 0; column < list->columnCount(); ++column) {
                 headers.push_back(list->headerItem()->text(column));
             }
-            EXPECT_EQ(headers, (QStringList{"Trace Address", "Timestamp (us)", "Q-WIRE", "Device",
-                                            "Address", "Bytes per Access", "Access", "Data"}));
+            EXPECT_EQ(headers,
+                      (QStringList{"Trace Address", "Timestamp (us)", "Q-WIRE", "Device", "Address",
+                                   "Bytes per Access", "Access", "Data", "Register"}));
             EXPECT_EQ(Address(trace), QStringLiteral("00000"));
             ASSERT_EQ(list->topLevelItemCount(), 5);
             const QStringList newest = Row(list, 0);
             EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{10}$")).match(newest[1]).hasMatch())
                 << newest[1].toStdString();
-            EXPECT_EQ(newest.mid(2), (QStringList{"Write", "2", "0x17", "2", "1 of 1", "0x0102"}));
-            EXPECT_EQ(Row(list, 1).mid(2),
+            EXPECT_EQ(newest.mid(2, 6),
+                      (QStringList{"Write", "2", "0x17", "2", "1 of 1", "0x0102"}));
+            EXPECT_EQ(Row(list, 1).mid(2, 6),
                       (QStringList{"Read", "1", "0xE1", "1", "1 of 1", "0x0001"}));
             EXPECT_EQ(Row(list, 3)[0], QStringLiteral("0x00003"));
-            EXPECT_EQ(Row(list, 3).mid(2),
+            EXPECT_EQ(Row(list, 3).mid(2, 6),
                       (QStringList{"Write", "1", "0x11", "1", "1 of 1", "0x0001"}));
             EXPECT_LE(Row(list, 3)[1], newest[1]);
-            EXPECT_EQ(Row(list, 4), (QStringList{"0x00004", "NO DATA", "", "", "", "", "", ""}));
+            EXPECT_EQ(Row(list, 4),
+                      (QStringList{"0x00004", "NO DATA", "", "", "", "", "", "", ""}));
 
             // The start address: refused texts leave the list as it was.
             Type(trace, "1fff", "readButton");
@@ -119,7 +127,8 @@ TEST_F(TraceViewer, ShowsTheTraceNewestFirstAndSavesIt) {
             EXPECT_EQ(list->topLevelItemCount(), 5);
             Child<QPushButton>(&trace, "previousButton")->click(); // and back round
             EXPECT_EQ(Address(trace), QStringLiteral("1F800"));
-            EXPECT_EQ(Row(list, 0), (QStringList{"0x1F800", "NO DATA", "", "", "", "", "", ""}));
+            EXPECT_EQ(Row(list, 0),
+                      (QStringList{"0x1F800", "NO DATA", "", "", "", "", "", "", ""}));
             Child<QPushButton>(&trace, "nextButton")->click();
             EXPECT_EQ(Address(trace), QStringLiteral("00000"));
 
@@ -163,6 +172,113 @@ TEST_F(TraceViewer, ShowsTheTraceNewestFirstAndSavesIt) {
     EXPECT_EQ(lines[9], QString());
 }
 
+// Register names, the timeline that finds an access in the list, and the CSV and VCD exports.
+TEST_F(TraceViewer, NamesRegistersShowsTheTimelineAndExports) {
+    View("v word 0\n"
+         "  logon\n"
+         "  write 1, *$11, 1\n"
+         "  write 2, *$22, 1\n"
+         "  read *$E1, v, 1\n"
+         "  device 2\n"
+         "  write 7, *$42, 1\n"
+         "  logoff\n"
+         "  stop\n",
+         [&](CMTrace& trace) {
+             auto* list = Child<QTreeWidget>(&trace, "traceList");
+             ASSERT_EQ(list->topLevelItemCount(), 5);
+             EXPECT_EQ(Row(list, 0)[8], QString()); // no register of that address
+             EXPECT_EQ(Row(list, 1)[8], QStringLiteral("General Control Reg Read-Back"));
+             EXPECT_EQ(Row(list, 2)[8], QStringLiteral("PLL Control"));
+             EXPECT_EQ(Row(list, 3)[8], QStringLiteral("General Control Reg"));
+
+             auto* timeline = Child<TraceTimeline>(&trace, "traceTimeline");
+             ASSERT_EQ(timeline->Accesses().size(), 4U);
+             EXPECT_EQ(timeline->Accesses().front().traceAddress, 3U); // oldest first
+             EXPECT_EQ(timeline->Lanes(), (std::vector<std::uint8_t>{1, 2}));
+             // Clicking the read's mark shows it in the list; choosing a row marks it.
+             QTest::mouseClick(timeline, Qt::LeftButton, {}, timeline->MarkPosition(1));
+             EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 1);
+             EXPECT_EQ(timeline->Selected(), 1U);
+             list->setCurrentItem(list->topLevelItem(3));
+             EXPECT_EQ(timeline->Selected(), 3U);
+             QDir().mkpath(QStringLiteral(LK_SCREENSHOT_FOLDER));
+             EXPECT_TRUE(
+                 trace.grab().save(QStringLiteral(LK_SCREENSHOT_FOLDER "/trace_timeline.png")));
+
+             files.saveAnswers.push_back(FolderPath(QStringLiteral("trace.vcd")));
+             Child<QPushButton>(&trace, "vcdButton")->click();
+             files.saveAnswers.push_back(FolderPath(QStringLiteral("trace.csv")));
+             Child<QPushButton>(&trace, "csvButton")->click();
+             EXPECT_TRUE(answering.shown.empty());
+         });
+    const auto dump = analysis::testing::ParseVcd(FileBytes(QStringLiteral("trace.vcd")));
+    ASSERT_EQ(dump.error, "");
+    std::map<std::string, std::string> now;
+    std::vector<std::string> accesses;
+    for (const auto& change : dump.changes) {
+        now[dump.variables.at(change.id).name] = change.value;
+        if (dump.variables.at(change.id).name == "qwire.access" && change.value == "1") {
+            accesses.push_back(now["qwire.read"] + " " + now["qwire.device"] + " " +
+                               now["qwire.address"] + " " + now["qwire.data"]);
+        }
+    }
+    EXPECT_EQ(accesses, (std::vector<std::string>{"0 1 10001 1", "0 1 100010 10", "1 1 11100001 1",
+                                                  "0 10 1000010 111"}));
+    const QStringList csv =
+        QString::fromStdString(FileBytes(QStringLiteral("trace.csv"))).split(QLatin1Char('\n'));
+    ASSERT_EQ(csv.size(), 6); // heading, four entries, the final newline
+    EXPECT_TRUE(csv[0].endsWith(QStringLiteral(",Data,Register")));
+    EXPECT_TRUE(csv[2].endsWith(QStringLiteral(",Read,1,0xE1,1,1 of 1,0x0001,"
+                                               "General Control Reg Read-Back")))
+        << csv[2].toStdString();
+}
+
+// Plot offers the files the last run stored and opens the data viewer on the one chosen.
+TEST_F(TraceViewer, PlotOpensAFileTheRunStored) {
+    const QString path =
+        WriteScript(QStringLiteral("store.pes"), "i word 0\n"
+                                                 "  fopenw \"out\\tone.wav\", 8000, 2\n"
+                                                 "  while i < 6\n"
+                                                 "    add 1, i\n"
+                                                 "    filew \"%d\", i\n"
+                                                 "  endwhile\n"
+                                                 "  fclose\n"
+                                                 "  stop\n");
+    CDataViewer* viewer = nullptr;
+    RunRunningProgram(NoAction, [&](CLS3100Sheet& sheet, Scenario& scenario) {
+        const auto page = StartScript(sheet, scenario, path);
+        scenario.When(
+            "finished", [page] { return page->Finished(); },
+            [page] {
+                ASSERT_TRUE(page->Enabled("plotButton"));
+                page->Click("plotButton");
+            });
+        scenario.When(
+            "the menu of stored files shows", [] { return OpenMenu() != nullptr; },
+            [] {
+                const QStringList texts = MenuTexts(OpenMenu());
+                ASSERT_EQ(texts.size(), 3); // the file, a separator, Other File...
+                EXPECT_TRUE(texts[0].endsWith(QStringLiteral("out/tone.wav")))
+                    << texts[0].toStdString();
+                EXPECT_EQ(texts[2], QStringLiteral("Other File..."));
+                PickMenuEntry(OpenMenu(), texts[0]);
+            });
+        scenario.When(
+            "the viewer shows the file",
+            [&viewer, page] {
+                viewer = page->Page().findChild<CDataViewer*>(QStringLiteral("dataViewer"));
+                return viewer != nullptr && viewer->isVisible();
+            },
+            [&viewer] {
+                ASSERT_EQ(viewer->Data().channels.size(), 2U);
+                EXPECT_EQ(viewer->Data().channels[0], (std::vector<float>{1, 3, 5}));
+                EXPECT_EQ(viewer->Data().channels[1], (std::vector<float>{2, 4, 6}));
+                viewer->close();
+            });
+    });
+    EXPECT_TRUE(answering.shown.empty());
+}
+
 TEST_F(TraceViewer, AFullPageHasNoNoDataRow) {
     View("i word 0\n"
          "  logon\n"
@@ -193,7 +309,7 @@ TEST_F(TraceViewer, AFullPageHasNoNoDataRow) {
 }
 
 // The whole trace, 131,072 entries, is read and written off the GUI thread: the window's event
-// loop turns all the while, and Cancel stops the save and leaves no half-written file.
+// loop turns all the while, and Cancel stops a save or an export and leaves no file behind.
 TEST_F(TraceViewer, AFullTraceIsSavedWhileTheWindowKeepsTurning) {
     View("i word 0\n"
          "  logon\n"
@@ -230,6 +346,13 @@ TEST_F(TraceViewer, AFullTraceIsSavedWhileTheWindowKeepsTurning) {
              Child<QPushButton>(&trace, "saveButton")->click();
              EXPECT_FALSE(cancel.isActive()) << "no progress dialog to cancel";
              EXPECT_FALSE(QFile::exists(FolderPath(QStringLiteral("cancelled.txt"))));
+
+             // An export reads the whole trace the same way and is cancelled the same way.
+             cancel.start(0);
+             files.saveAnswers.push_back(FolderPath(QStringLiteral("cancelled.vcd")));
+             Child<QPushButton>(&trace, "vcdButton")->click();
+             EXPECT_FALSE(cancel.isActive()) << "no progress dialog to cancel the export";
+             EXPECT_FALSE(QFile::exists(FolderPath(QStringLiteral("cancelled.vcd"))));
              EXPECT_TRUE(answering.shown.empty());
          });
     const QStringList lines =

@@ -40,14 +40,16 @@ TEST_F(KitSessionTest, StartFindsTheVariantOnEitherHeader) {
         std::uint8_t header1Value; // $D2 as read
         std::uint8_t header2Value;
         std::uint8_t variant;
+        std::uint8_t startingHeader;
     } cases[] = {
-        {"header1=standard", 0x00, 0xFF, 0},
-        {"header1=plus4", 0x04, 0xFF, 4},
-        {"header1=plus16", 0x10, 0xFF, 16},
-        {"header1=none,header2=plus4", 0xFF, 0x04, 4},
-        {"header1=none,header2=plus16", 0xFF, 0x10, 16},
-        {"header1=plus4,header2=plus16", 0x04, 0x10, 4},
-        {"header1=none,header2=none", 0xFF, 0xFF, 0},
+        {"header1=standard", 0x00, 0xFF, 0, 1},
+        {"header1=plus4", 0x04, 0xFF, 4, 1},
+        {"header1=plus16", 0x10, 0xFF, 16, 1},
+        {"header1=none,header2=plus4", 0xFF, 0x04, 4, 2},
+        {"header1=none,header2=plus16", 0xFF, 0x10, 16, 2},
+        {"header1=none,header2=standard", 0xFF, 0x00, 0, 2},
+        {"header1=plus4,header2=plus16", 0x04, 0x10, 4, 1},
+        {"header1=none,header2=none", 0xFF, 0xFF, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
@@ -60,6 +62,7 @@ TEST_F(KitSessionTest, StartFindsTheVariantOnEitherHeader) {
         EXPECT_TRUE(session.Header(2).read);
         EXPECT_EQ(session.Header(1).value, c.header1Value);
         EXPECT_EQ(session.Header(2).value, c.header2Value);
+        EXPECT_EQ(session.StartingHeader(), c.startingHeader);
         const auto simulated = ActiveSimKit();
         ASSERT_NE(simulated, nullptr);
         EXPECT_EQ(simulated->QWireClockValue(), kStartupQWireClock);
