@@ -111,7 +111,7 @@ void WriteVcd(std::ostream& out, const std::vector<TraceRecord>& records) {
     for (const TraceRecord& record : records) {
         entries.push_back(record.entry);
     }
-    WriteTraceVcd(out, entries);
+    analysis::WriteTraceVcd(out, entries);
 }
 
 } // namespace

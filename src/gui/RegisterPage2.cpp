@@ -266,7 +266,7 @@ bool CRegisterPage2::ReadReadOnlyBlock() {
     }
     if (allOnes) {
         // An empty header reads all ones: that is no device, not a locked PLL.
-        state_.ldSynth = " ";
+        state_.ldSynth.assign(1, ' '); // not = " ": GCC 12 warns falsely (-Wrestrict) on that
         ShowState();
         ShowErrorMessage(this, QStringLiteral("Error - No device answers on Q-WIRE header %1")
                                    .arg(Sheet()->SelectedHeader()));

@@ -1,6 +1,7 @@
 // The start-up sequence of the main sheet: the boot thread, its three reports, and what the
 // GUI thread does once the boot loader answers.
 #include "gui/CIntroDlg.h"
+#include "gui/CKelPage01.h"
 #include "gui/CLS3100Sheet.h"
 #include "gui/CPressReset.h"
 #include "gui/CScript.h"
