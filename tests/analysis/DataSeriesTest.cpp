@@ -103,23 +103,27 @@ TEST_P(BadDataFileTest, GivesAClearMessageAndNoValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadDataFileTest,
-    ::testing::Values(
-        BadFileCase{"EmptyBinary", "empty.bin", "", "holds no values"},
-        BadFileCase{"EmptyText", "empty.txt", "; nothing\n\n", "holds no values"},
-        BadFileCase{"TextWord", "word.txt", "1\n2\nabc\n", "line 3: not a number"},
-        BadFileCase{"NotRiff", "noise.wav", "RIFX0000WAVEfmt ", "not a 16-bit PCM"},
-        BadFileCase{
-            "TruncatedWave", "cut.wav",
-            std::string(reinterpret_cast<const char*>(script::MakeWaveHeader(8000, 1, 100).data()),
-                        46) +
-                "ab",
-            "not a 16-bit PCM"},
-        BadFileCase{
-            "EmptyWave", "none.wav",
-            std::string(reinterpret_cast<const char*>(script::MakeWaveHeader(8000, 2, 0).data()),
-                        46),
-            "holds no values"}),
+    ::testing::Values(BadFileCase{"EmptyBinary", "empty.bin", "", "holds no values"},
+                      BadFileCase{"EmptyText", "empty.txt", "; nothing\n\n", "holds no values"},
+                      BadFileCase{"TextWord", "word.txt", "1\n2\nabc\n", "line 3: not a number"},
+                      BadFileCase{"NotRiff", "noise.wav", "RIFX0000WAVEfmt ", "not a 16-bit PCM"},
+                      BadFileCase{"EmptyWave", "none.wav",
+                                  std::string(reinterpret_cast<const char*>(
+                                                  script::MakeWaveHeader(8000, 2, 0).data()),
+                                              46),
+                                  "holds no values"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// A recording cut short (the program stopped before its header was finished) shows the whole
+// values it holds.
+TEST_F(DataSeriesTest, ACutWaveFileShowsTheValuesItHolds) {
+    const std::string header(
+        reinterpret_cast<const char*>(script::MakeWaveHeader(8000, 1, 100).data()), 46);
+    const auto result = LoadDataFile(Write("cut.wav", header + "ab" + "c"));
+    ASSERT_TRUE(result.Ok()) << result.error;
+    ASSERT_EQ(result.series.Length(), 1U);
+    EXPECT_EQ(result.series.channels[0][0], static_cast<float>(0x6261));
+}
 
 TEST_F(DataSeriesTest, AMissingFileSaysWhy) {
     const auto result = LoadDataFile((folder_ / "absent.bin").string());

@@ -399,15 +399,14 @@ TEST_F(Lk3100, SettingsApplyWritesWhatWriteAllWritesAndTheRegistersHoldIt) {
                                       [](const auto& step) { return step.write.address == 0x11; });
     ASSERT_NE(general, steps->end());
 
-    // $11 reads back through $E1; a fresh kit holds something else there.
-    const ProcessResult fresh = Kit("", {"--json", "read", "E1"});
-    ASSERT_EQ(fresh.exitStatus, 0) << fresh.err;
-    ASSERT_NE(JsonLines(fresh.out).at(0)["value"], general->write.value);
-
-    const ProcessResult applied = Kit("", {"--json", "settings", "apply", file, "read", "E1"});
+    // $11 reads back through $E1; another value is written there first.
+    const std::string other = general->write.value == 0x5A ? "A5" : "5A";
+    const ProcessResult applied =
+        Kit("", {"--json", "write", "11", other, "settings", "apply", file, "read", "E1"});
     ASSERT_EQ(applied.exitStatus, 0) << applied.err;
-    const auto documents = JsonLines(applied.out);
-    ASSERT_EQ(documents.size(), 2u) << applied.out;
+    auto documents = JsonLines(applied.out);
+    ASSERT_EQ(documents.size(), 3u) << applied.out;
+    documents.erase(documents.begin()); // the write's
     const nlohmann::json& writes = documents[0]["writes"];
     ASSERT_EQ(writes.size(), steps->size());
     for (std::size_t k = 0; k < steps->size(); ++k) {
@@ -423,7 +422,8 @@ TEST_F(Lk3100, SettingsApplyWritesWhatWriteAllWritesAndTheRegistersHoldIt) {
                   folder.string());
     ASSERT_EQ(exported.exitStatus, 0) << exported.err;
     std::ofstream(folder / "exported.pes", std::ios::app) << "  stop\n";
-    const ProcessResult run = Kit("", {"--json", "run", "exported.pes", "read", "E1"});
+    const ProcessResult run =
+        Kit("", {"--json", "write", "11", other, "run", "exported.pes", "read", "E1"});
     ASSERT_EQ(run.exitStatus, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("\"value\":" + std::to_string(general->write.value)), std::string::npos)
         << run.out;
