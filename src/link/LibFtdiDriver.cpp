@@ -62,9 +62,6 @@ LibFtdi g_ftdi;
 
 // D2XX status values this provider returns beyond the common ones.
 constexpr FtStatus kFtInsufficientResources = 5;
-constexpr FtStatus kFtEepromReadFailed = 11;
-constexpr FtStatus kFtEepromWriteFailed = 12;
-constexpr FtStatus kFtEepromNotProgrammed = 15;
 constexpr FtStatus kFtNotSupported = 17;
 
 // Bytes the provider holds before it stops reading; the chip's own buffer then fills and
