@@ -25,6 +25,7 @@ void ReadDataFile(const std::string& fileName, const std::uint8_t* data, std::si
     std::uint32_t received = 0;
     files.RequestFileData(0, [&](std::span<const std::uint16_t> values, bool) {
         received += static_cast<std::uint32_t>(values.size());
+        return true;
     });
     // The file holds exactly the values its opening counted.
     if (received != count) {

@@ -6,7 +6,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     lk::script::MessageAssembler assembler;
     for (std::size_t i = 0; i < size; ++i) {
-        if (assembler.Feed(data[i])) {
+        const lk::script::FeedResult fed = assembler.Feed(data[i]);
+        if (fed == lk::script::FeedResult::OversizedBlock) {
+            // The run ends on a corrupted stream; the fuzzer goes on with a fresh one.
+            assembler.Reset();
+            continue;
+        }
+        if (fed == lk::script::FeedResult::Complete) {
             const lk::script::Message& message = assembler.message();
             const auto length =
                 lk::script::MessageDataLength(static_cast<std::uint8_t>(message.code));

@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 #include "device/PllDividers.h"
 #include "device/SliderTexts.h"
-#include "gui/HexText.h"
+#include "kit/HexText.h"
 
 #include <cstdlib>
 
