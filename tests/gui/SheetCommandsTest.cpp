@@ -161,8 +161,12 @@ TEST_F(SheetCommands, SetNameOnAnUnlocatableUserAreaSaysWhyAndWritesNothing) {
         Child<QPushButton>(&options, "okButton")->click();
     });
     scenario.When(
-        "the options are closed", [] { return true; },
-        [&] { Child<QPushButton>(&sheet, "closeButton")->click(); });
+        "the options are closed", [] { return ModalDialog<COptions>() == nullptr; },
+        [&] {
+            // The program goes on; only Close ends it.
+            EXPECT_FALSE(ProgramEndRequested());
+            Child<QPushButton>(&sheet, "closeButton")->click();
+        });
     RunProgram(sheet, scenario);
     EXPECT_EQ(scenario.Failure(), "");
     EXPECT_TRUE(scenario.Finished()) << scenario.PendingStep();
@@ -172,7 +176,6 @@ TEST_F(SheetCommands, SetNameOnAnUnlocatableUserAreaSaysWhyAndWritesNothing) {
     EXPECT_NE(boxes.details[0].find("cannot be found safely"), std::string::npos)
         << boxes.details[0];
     EXPECT_EQ(UserArea(*Kit(), 8), std::string("SIMKIT\0\0", 8));
-    EXPECT_FALSE(ProgramEndRequested());
 }
 
 TEST_F(SheetCommands, AboutShowsTheBoardsVersionAndBuffers) {
