@@ -88,5 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
         NodeCase{"NothingInTheWay", "LK3100 Evaluation Kit", true, "", {}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// Root may open any node, so the case above cannot find a closed one there; the cause line for
+// a node this user may not open is checked here whoever runs the tests.
+TEST(OpenFailureCauses, ANodeThisUserMayNotOpenAsksForTheUdevRule) {
+    const std::vector<KitUsbNode> nodes{{"/dev/bus/usb/003/012", false, "ftdi_sio"}};
+    EXPECT_EQ(
+        ExplainOpenFailure(nodes),
+        (std::vector<std::string>{"no permission on /dev/bus/usb/003/012: install the udev rule",
+                                  "the kernel driver holds the device"}));
+}
+
 } // namespace
 } // namespace lk
