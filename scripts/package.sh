@@ -15,9 +15,12 @@ cmake -S "$top" -B "$build" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 # Only what the package installs.
 targets=(ls5520kt)
-if cmake --build "$build" --target help | grep -q '^lk3100:'; then
-    targets+=(lk3100)
-fi
+available=$(cmake --build "$build" --target help)
+for optional in lk3100 lk3100_man; do
+    if grep -q "^$optional:" <<<"$available"; then
+        targets+=("$optional")
+    fi
+done
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 (cd "$build" && cpack -G DEB)
 ls "$build"/*.deb
