@@ -1,11 +1,15 @@
 // The kit session against the simulated kit: each start-up step's outcome, the variant found on
-// the headers, the reset wait, and the board-name write.
+// the headers, the reset wait, the board-name write, and the divider write's gate.
 #include "kit/KitSession.h"
 
+#include "device/ReadOnlyBlock.h"
+#include "kit/RegisterTransfer.h"
 #include "link/SimDriver.h"
 #include "sim/Kit.h"
+#include "sim/TargetDevice.h"
 #include "support/RecordingNotifier.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -116,13 +120,20 @@ TEST_F(KitSessionTest, FailedStepsNameTheirCause) {
         const char* firmware;
         KitFailure failure;
         std::vector<test::ShownMessage> messages;
+        const char* cause; // in one of the outcome's cause lines
     } cases[] = {
-        {"unknown driver", "nonexistent", LK_SIM_FIRMWARE, KitFailure::DriverNotLoaded, {}},
+        {"unknown driver",
+         "nonexistent",
+         LK_SIM_FIRMWARE,
+         KitFailure::DriverNotLoaded,
+         {},
+         "LK3100_DRIVER=nonexistent is not a driver"},
         {"firmware missing",
          "sim",
          "/nonexistent/LF310026.bin",
          KitFailure::FirmwareNotBooted,
-         {{"Error", "Unable to load the firmware..."}}},
+         {{"Error", "Unable to load the firmware..."}},
+         "firmware file LF310026.bin not found; tried /nonexistent/LF310026.bin, "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,8 +144,13 @@ TEST_F(KitSessionTest, FailedStepsNameTheirCause) {
         setenv("LK3100_DRIVER", c.driver, 1);
         setenv("LK3100_FIRMWARE", c.firmware, 1);
         UseKit("header1=standard");
-        EXPECT_EQ(session.Start({}).failure, c.failure);
+        const KitOutcome outcome = session.Start({});
+        EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(seen.messages, c.messages);
+        EXPECT_TRUE(std::any_of(
+            outcome.causes.begin(), outcome.causes.end(),
+            [&](const std::string& line) { return line.find(c.cause) != std::string::npos; }))
+            << ::testing::PrintToString(outcome.causes);
         EXPECT_FALSE(DescribeFailure(c.failure).empty());
     }
 }
@@ -160,6 +176,43 @@ TEST_F(KitSessionTest, NameWriteKeepsEightCharactersAndNeedsRoomForThem) {
         EXPECT_EQ(session.WriteBoardName(c.name).failure, c.failure);
         ASSERT_TRUE(session.ReadBoardName());
         EXPECT_EQ(session.Board().BoardName(), c.nameReadBack);
+    }
+}
+
+// The divider write asks its gate before each exchange (the five writes, then each read-back)
+// and sends nothing once the gate has said no: the window stops there when its end is asked for.
+TEST_F(KitSessionTest, PllDividerWriteSendsNothingAfterItsGateStopsIt) {
+    UseKit("header1=plus16");
+    ASSERT_TRUE(kit.Start({}));
+    sim::TargetDevice& target = ActiveSimKit()->Device(1);
+    const std::size_t exchanges = 5 + device::DividerReadBackOrder().size();
+    for (const std::size_t allowed : {std::size_t{0}, std::size_t{3}, std::size_t{5}, exchanges}) {
+        SCOPED_TRACE(allowed);
+        target.PowerOnReset();
+        device::RegisterPage2State state = device::PowerOnPage2(true);
+        state.comparisonKHz = "10"; // dividers with no zero byte: each write shows
+        state.requiredMHz = "100";
+        ASSERT_TRUE(device::ApplyCalculation(state).valid);
+        state.pllEnabled = true;
+        const auto writes = device::DividerWrites(state);
+        ASSERT_TRUE(writes);
+        std::vector<std::uint16_t> before;
+        for (const device::RegisterWrite& write : *writes) {
+            before.push_back(target.Register(write.address));
+        }
+        const auto readBackBefore = state.dividerReadBack;
+        std::size_t asked = 0;
+        const bool written =
+            WritePllDividers(kit.Board(), 1, state, [&] { return asked++ < allowed; });
+        EXPECT_EQ(written, allowed == exchanges);
+        EXPECT_EQ(asked, std::min(allowed + 1, exchanges));
+        for (std::size_t i = 0; i < writes->size(); ++i) {
+            EXPECT_EQ(target.Register((*writes)[i].address),
+                      i < allowed ? (*writes)[i].value : before[i])
+                << "write " << i;
+        }
+        EXPECT_EQ(state.dividerReadBack != readBackBefore, allowed > 5)
+            << "the read-back fills the state only once it is read";
     }
 }
 
