@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config ccache qt6-base-dev libgl1-mesa-dev
           qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libcli11-dev libftdi1-dev libfftw3-dev nlohmann-json3-dev
-          help2man desktop-file-utils appstream
+          help2man desktop-file-utils appstream man-db
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
           clang clang-tidy libclang-rt-14-dev)
 missing=()

@@ -1,5 +1,6 @@
 #include "board/CLK3100Brd.h"
 
+#include "board/FirmwareSearch.h"
 #include "link/UserNotifier.h"
 
 #include <array>
@@ -204,17 +205,7 @@ bool CLK3100Brd::HardwareReset(std::uint8_t header) {
 }
 
 std::string CLK3100Brd::FirmwarePath() {
-    if (const char* path = std::getenv(kFirmwareVariable); path != nullptr && *path != '\0') {
-        return path;
-    }
-    std::array<char, 4096> executable{};
-    const ssize_t length = readlink("/proc/self/exe", executable.data(), executable.size() - 1);
-    std::string folder = length > 0
-                             ? std::string(executable.data(), static_cast<std::size_t>(length))
-                             : std::string();
-    const auto slash = folder.rfind('/');
-    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
-    return folder + "/" + kFirmwareFileName;
+    return FindFirmware(FirmwareCandidates(CurrentFirmwarePlaces()));
 }
 
 } // namespace lk

@@ -174,7 +174,8 @@ public:
     // False after the user has been shown why.
     bool BootFirmware();
     bool DownloadFirmware(const std::string& path);
-    // LK3100_FIRMWARE, or the firmware file beside the executable.
+    // The firmware file: LK3100_FIRMWARE, beside the executable, the installed data folder,
+    // the user's data folder (the first that exists; board/FirmwareSearch.h).
     static std::string FirmwarePath();
 
 protected:

@@ -57,8 +57,8 @@ Context::~Context() = default;
 
 void Context::AddSharedOptions(CLI::App& app) {
     app.add_option("--driver", driver_,
-                   "USB driver: d2xx (the vendor library) or sim (the simulated kit); "
-                   "overrides LK3100_DRIVER");
+                   "USB driver: d2xx (the vendor library), libftdi (libftdi1) or sim (the "
+                   "simulated kit); overrides LK3100_DRIVER");
     app.add_option("--firmware", firmware_,
                    "firmware file to boot the board with; "
                    "overrides LK3100_FIRMWARE");

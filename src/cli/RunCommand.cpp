@@ -18,11 +18,15 @@
 #include <iostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <unistd.h>
 
 namespace lk::cli {
 
 namespace {
+
+// How often the main thread takes the session's calls while output streams in.
+constexpr auto kBatchInterval = std::chrono::milliseconds(5);
 
 struct RunArguments {
     std::string script;
@@ -57,8 +61,14 @@ public:
                                  [this] { return !calls_.empty(); });
                 calls.swap(calls_);
             }
+            const auto batchStart = std::chrono::steady_clock::now();
             for (const auto& call : calls) {
                 call();
+            }
+            if (!calls.empty() && !end_) {
+                // Let the next batch gather: one wake-up and one write for many lines, not one
+                // for each of the 60,000 a second a script may print.
+                std::this_thread::sleep_until(batchStart + kBatchInterval);
             }
             if (Interrupted() && !abortSent_ && !end_) {
                 abortSent_ = true;

@@ -173,8 +173,8 @@ int CLS3100Sheet::exec() {
 }
 
 bool CLS3100Sheet::Initialise() {
-    if (!kit_.Open(driver_)) {
-        ShowFatalError(this, kOpenConnectionError);
+    if (const KitOutcome opened = kit_.Open(driver_); !opened) {
+        ShowFatalError(this, kOpenConnectionError, CauseDetails(opened));
         return false;
     }
     setWindowIcon(AppIcon());

@@ -108,7 +108,7 @@ private:
     // The boot thread's reports, on the GUI thread.
     void OnLoaderReady();
     void OnDisplayDialog();
-    void OnBootThreadError();
+    void OnBootThreadError(const QString& details);
     // The download blocks the start-up; the window stays painted meanwhile.
     KitOutcome BootFirmwareKeepingPainted();
     // Adds the pages of the variant the kit found.

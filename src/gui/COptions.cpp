@@ -86,10 +86,15 @@ void COptions::OnOk() {
 void COptions::OnSetName() {
     TakeControls();
     // The edit admits at most eight printable ASCII characters. A user area without room for
-    // a name is passed over in silence, as the board keeps its old name.
+    // a name is passed over in silence, as the board keeps its old name. One whose place in
+    // the EEPROM cannot be told for sure is not written either, but the user is told why.
     const KitOutcome written = sheet_->Kit().WriteBoardName(nameText.toLatin1().toStdString());
     if (written.failure == KitFailure::NameNotWritten) {
-        ShowFatalError(this, QStringLiteral("Error - Writting FTDIs EEPROM"));
+        ShowFatalError(this, QStringLiteral("Error - Writting FTDIs EEPROM"),
+                       CauseDetails(written));
+    } else if (written.failure == KitFailure::UserAreaUnknown) {
+        ShowErrorMessage(this, QStringLiteral("Error - Cannot find the board name in FTDIs EEPROM"),
+                         CauseDetails(written));
     }
     sheet_->SetSheetTitle(1);
 }

@@ -3,6 +3,8 @@
 #include "gui/ProgramEnd.h"
 #include "gui/SheetRules.h"
 
+#include <QStringList>
+
 namespace lk {
 
 namespace {
@@ -12,6 +14,9 @@ public:
     QMessageBox::StandardButton Show(const MessageRequest& request) override {
         QMessageBox box(request.icon, request.caption, request.text, request.buttons,
                         request.owner);
+        if (!request.details.isEmpty()) {
+            box.setDetailedText(request.details);
+        }
         return static_cast<QMessageBox::StandardButton>(box.exec());
     }
 };
@@ -32,13 +37,21 @@ QMessageBox::StandardButton ShowMessage(const MessageRequest& request) {
     return g_boxes->Show(request);
 }
 
-void ShowErrorMessage(QWidget* owner, const QString& text) {
-    ShowMessage({owner, QMessageBox::Critical, kErrorCaption, text, QMessageBox::Ok});
+void ShowErrorMessage(QWidget* owner, const QString& text, const QString& details) {
+    ShowMessage({owner, QMessageBox::Critical, kErrorCaption, text, QMessageBox::Ok, details});
 }
 
-void ShowFatalError(QWidget* owner, const QString& text) {
-    ShowErrorMessage(owner, text);
+void ShowFatalError(QWidget* owner, const QString& text, const QString& details) {
+    ShowMessage({owner, QMessageBox::Critical, kErrorCaption, text, QMessageBox::Ok, details});
     RequestProgramEnd();
+}
+
+QString CauseDetails(const KitOutcome& outcome) {
+    QStringList lines;
+    for (const std::string& cause : outcome.causes) {
+        lines.append(QString::fromStdString(cause));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace lk

@@ -37,7 +37,9 @@ void CLS3100Sheet::BootThread() {
     if (probed) {
         post(&CLS3100Sheet::OnLoaderReady);
     } else if (probed.failure == KitFailure::ProbeLinkFailed) {
-        post(&CLS3100Sheet::OnBootThreadError);
+        QMetaObject::invokeMethod(
+            this, [this, details = CauseDetails(probed)] { OnBootThreadError(details); },
+            Qt::QueuedConnection);
     }
     bootThreadRunning_ = 0;
 }
@@ -47,8 +49,8 @@ void CLS3100Sheet::OnDisplayDialog() {
     pressReset_->show();
 }
 
-void CLS3100Sheet::OnBootThreadError() {
-    ShowFatalError(this, kOpenConnectionError);
+void CLS3100Sheet::OnBootThreadError(const QString& details) {
+    ShowFatalError(this, kOpenConnectionError, details);
 }
 
 void CLS3100Sheet::OnLoaderReady() {
@@ -63,7 +65,7 @@ void CLS3100Sheet::OnLoaderReady() {
     const KitOutcome named = kit_.ReadBoardName();
     SetSheetTitle(0);
     if (!booted) {
-        ShowFatalError(this, kOpenConnectionError);
+        ShowFatalError(this, kOpenConnectionError, CauseDetails(booted));
         return;
     }
     // An unreadable EEPROM has shown its message and ended the program; nothing more goes to
@@ -71,8 +73,8 @@ void CLS3100Sheet::OnLoaderReady() {
     if (!named) {
         return;
     }
-    if (!kit_.SetHighSpeed()) {
-        ShowFatalError(this, kOpenConnectionError);
+    if (const KitOutcome fast = kit_.SetHighSpeed(); !fast) {
+        ShowFatalError(this, kOpenConnectionError, CauseDetails(fast));
         return;
     }
     // After a failed read the link is gone: the other header is not asked, and the page set

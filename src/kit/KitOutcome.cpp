@@ -28,6 +28,8 @@ std::string_view DescribeFailure(KitFailure failure) {
         return "the board did not report its information";
     case KitFailure::UserAreaTooSmall:
         return "the bridge's EEPROM user area has no room for a board name";
+    case KitFailure::UserAreaUnknown:
+        return "the bridge's EEPROM user area could not be found or read";
     case KitFailure::NameNotWritten:
         return "the board name could not be written to the bridge's EEPROM";
     }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace lk {
 
@@ -20,12 +22,17 @@ enum class KitFailure : std::uint8_t {
     ClockNotSet,       // the Q-WIRE clock command failed
     BoardInfoUnread,   // the board's information command failed
     UserAreaTooSmall,  // the EEPROM user area has no room for a name; nothing was written
+    UserAreaUnknown,   // the EEPROM user area could not be located or read; nothing was written
     NameNotWritten,    // the EEPROM user area refused the name
 };
 
 struct KitOutcome {
     KitFailure failure = KitFailure::None;
     std::uint8_t header = 0; // the header of a failed register read, else 0
+    // Why, one line each, as the link and board layers reported them: the driver in force, the
+    // library that would not load, the open step and its status, the device node, the
+    // firmware paths tried.
+    std::vector<std::string> causes;
 
     bool Ok() const { return failure == KitFailure::None; }
     explicit operator bool() const { return Ok(); }

@@ -1,6 +1,7 @@
 #include "kit/KitSession.h"
 
 #include "board/BootLoader.h"
+#include "link/Diagnostics.h"
 #include "link/SimDriver.h"
 #include "sim/Kit.h"
 
@@ -12,8 +13,9 @@ namespace lk {
 
 namespace {
 
-constexpr KitOutcome Failed(KitFailure failure, std::uint8_t header = 0) {
-    return {failure, header};
+// The causes the lower layers reported for this failure go with it.
+KitOutcome Failed(KitFailure failure, std::uint8_t header = 0) {
+    return {failure, header, TakeCauses()};
 }
 
 } // namespace
@@ -149,7 +151,10 @@ KitOutcome KitSession::Start(const ResetWait& wait) {
 
 KitOutcome KitSession::WriteBoardName(std::string_view name) {
     std::uint32_t size = 0;
-    if (board_.Link().GetUserAreaSize(size) != 0 || size < kBoardNameLength) {
+    if (board_.Link().GetUserAreaSize(size) != 0) {
+        return Failed(KitFailure::UserAreaUnknown);
+    }
+    if (size < kBoardNameLength) {
         return Failed(KitFailure::UserAreaTooSmall);
     }
     std::array<std::uint8_t, kBoardNameLength> block{};

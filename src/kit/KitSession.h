@@ -79,7 +79,8 @@ public:
     bool CardPresent() const { return cardPresent_; }
 
     // Writes up to eight characters (zeros fill the rest) into the EEPROM user area and takes
-    // them as the board's name, unless the user area is too small for a name.
+    // them as the board's name, unless the user area is too small for a name or cannot be
+    // found.
     KitOutcome WriteBoardName(std::string_view name);
 
 private:

@@ -1,9 +1,12 @@
 #include "link/CUSB.h"
 
+#include "link/Diagnostics.h"
 #include "link/DriverProviders.h"
+#include "link/UsbNodes.h"
 #include "link/UserNotifier.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace lk {
@@ -23,7 +26,7 @@ template <std::size_t N> bool Contains(const std::uint8_t (&set)[N], std::uint8_
 
 bool CUSB::LoadDriver() {
     DriverTable table;
-    const bool loaded = LoadDriverProvider(SelectedDriverName(), table);
+    const bool loaded = LoadSelectedDriver(table);
     driver_ = table;
     loaded_ = loaded;
     return loaded;
@@ -42,26 +45,64 @@ bool CUSB::Open() {
     char description[sizeof kBoardDescription];
     std::memcpy(description, kBoardDescription, sizeof description);
     FtHandle handle = nullptr;
-    if (driver_.FT_OpenEx(description, kFtOpenByDescription, &handle) != kFtOk) {
+    const FtStatus opened = driver_.FT_OpenEx(description, kFtOpenByDescription, &handle);
+    Trace("FT_OpenEx", opened);
+    if (opened != kFtOk) {
+        ReportOpenStep("FT_OpenEx", opened);
+        for (std::string& cause : ExplainOpenFailure(FindKitUsbNodes())) {
+            ReportCause(std::move(cause));
+        }
         return false;
     }
     handle_ = handle;
     // Every step must succeed; an already opened handle stays open on failure.
-    return driver_.FT_SetLatencyTimer && driver_.FT_SetLatencyTimer(handle_, 1) == kFtOk &&
-           driver_.FT_SetBaudRate && driver_.FT_SetBaudRate(handle_, kBootBaudRate) == kFtOk &&
-           driver_.FT_SetDataCharacteristics &&
-           driver_.FT_SetDataCharacteristics(handle_, 8, 0, 0) == kFtOk && driver_.FT_SetTimeouts &&
-           driver_.FT_SetTimeouts(handle_, kLinkTimeoutMs, kLinkTimeoutMs) == kFtOk &&
-           driver_.FT_SetFlowControl &&
-           driver_.FT_SetFlowControl(handle_, kFtFlowRtsCts, 0, 0) == kFtOk && driver_.FT_SetRts &&
-           driver_.FT_SetRts(handle_) == kFtOk && driver_.FT_Purge &&
-           driver_.FT_Purge(handle_, kFtPurgeRx | kFtPurgeTx) == kFtOk;
+    return Step("FT_SetLatencyTimer", driver_.FT_SetLatencyTimer, 1) &&
+           Step("FT_SetBaudRate", driver_.FT_SetBaudRate, kBootBaudRate) &&
+           Step("FT_SetDataCharacteristics", driver_.FT_SetDataCharacteristics, 8, 0, 0) &&
+           Step("FT_SetTimeouts", driver_.FT_SetTimeouts, kLinkTimeoutMs, kLinkTimeoutMs) &&
+           Step("FT_SetFlowControl", driver_.FT_SetFlowControl, kFtFlowRtsCts, 0, 0) &&
+           Step("FT_SetRts", driver_.FT_SetRts) &&
+           Step("FT_Purge", driver_.FT_Purge, kFtPurgeRx | kFtPurgeTx);
+}
+
+template <typename Function, typename... Arguments>
+bool CUSB::Step(const char* name, Function function, Arguments... arguments) {
+    if (function == nullptr) {
+        return false;
+    }
+    const FtStatus status = function(handle_, arguments...);
+    Trace(name, status);
+    if (status != kFtOk) {
+        ReportOpenStep(name, status);
+        return false;
+    }
+    return true;
+}
+
+void CUSB::ReportOpenStep(const char* name, FtStatus status) {
+    ReportCause(std::string("open step ") + name + " failed: " + FtStatusName(status));
+}
+
+void CUSB::Trace(const char* name, FtStatus status, const std::uint8_t* bytes,
+                 std::uint32_t count) {
+    if (!DebugLogging()) {
+        return;
+    }
+    std::string line = std::string(name) + " -> " + FtStatusName(status);
+    if (bytes != nullptr) {
+        line += " [" + std::to_string(count) + "]";
+        char hex[4];
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
+            line += hex;
+        }
+    }
+    DebugLine(line);
 }
 
 bool CUSB::SetHighSpeed() {
-    return driver_.FT_SetBaudRate && driver_.FT_SetBaudRate(handle_, kHighBaudRate) == kFtOk &&
-           driver_.FT_SetDataCharacteristics &&
-           driver_.FT_SetDataCharacteristics(handle_, 8, 0, 0) == kFtOk;
+    return Step("FT_SetBaudRate", driver_.FT_SetBaudRate, kHighBaudRate) &&
+           Step("FT_SetDataCharacteristics", driver_.FT_SetDataCharacteristics, 8, 0, 0);
 }
 
 bool CUSB::Close() {
@@ -100,8 +141,10 @@ WriteResult CUSB::Write(const std::uint8_t* block, std::uint32_t count, bool han
     }
     done = 0;
     // The driver takes a non-const buffer but only reads it.
-    if (driver_.FT_Write(handle_, const_cast<std::uint8_t*>(block), count, &done) != kFtOk ||
-        done < count) {
+    const FtStatus status =
+        driver_.FT_Write(handle_, const_cast<std::uint8_t*>(block), count, &done);
+    Trace("FT_Write", status, block, std::min<FtDword>(done, count));
+    if (status != kFtOk || done < count) {
         return WriteResult::WriteFailed;
     }
     return WriteResult::WriteDone;
@@ -126,6 +169,7 @@ ReadResult CUSB::Read(std::uint8_t* block, std::uint32_t& received, std::uint32_
     FtDword got = 0;
     const FtStatus status = driver_.FT_Read(handle_, block, count, &got);
     received = std::min<FtDword>(got, count);
+    Trace("FT_Read", status, block, received);
     if (status != kFtOk) {
         return ReadResult::ReadFailed;
     }
@@ -137,7 +181,12 @@ ReadResult CUSB::Read(std::uint8_t* block, std::uint32_t& received, std::uint32_
 
 bool CUSB::GetRxQueueLength(std::uint32_t& count) {
     FtDword queued = 0;
-    if (!driver_.FT_GetQueueStatus || driver_.FT_GetQueueStatus(handle_, &queued) != kFtOk) {
+    if (!driver_.FT_GetQueueStatus) {
+        return false;
+    }
+    const FtStatus status = driver_.FT_GetQueueStatus(handle_, &queued);
+    Trace("FT_GetQueueStatus", status);
+    if (status != kFtOk) {
         return false;
     }
     count = queued;
@@ -148,7 +197,9 @@ FtStatus CUSB::SetRxEvent(std::uint32_t mask, FtEventHandle* event) {
     if (!driver_.FT_SetEventNotification) {
         return kFtInvalidHandle;
     }
-    return driver_.FT_SetEventNotification(handle_, mask, event);
+    const FtStatus status = driver_.FT_SetEventNotification(handle_, mask, event);
+    Trace("FT_SetEventNotification", status);
+    return status;
 }
 
 std::uint8_t CUSB::GetUserAreaSize(std::uint32_t& size) {
@@ -157,6 +208,7 @@ std::uint8_t CUSB::GetUserAreaSize(std::uint32_t& size) {
         return static_cast<std::uint8_t>(kFtInvalidHandle);
     }
     const FtStatus status = driver_.FT_EE_UASize(handle_, &value);
+    Trace("FT_EE_UASize", status);
     size = value;
     return static_cast<std::uint8_t>(status);
 }
@@ -168,6 +220,7 @@ std::uint8_t CUSB::ReadUserArea(std::uint8_t* block, std::uint32_t count, std::u
     }
     const FtStatus status = driver_.FT_EE_UARead(handle_, block, count, &got);
     read = std::min<FtDword>(got, count);
+    Trace("FT_EE_UARead", status, block, read);
     return static_cast<std::uint8_t>(status);
 }
 
@@ -175,15 +228,18 @@ std::uint8_t CUSB::WriteUserArea(const std::uint8_t* block, std::uint32_t count)
     if (!driver_.FT_EE_UAWrite) {
         return static_cast<std::uint8_t>(kFtInvalidHandle);
     }
-    return static_cast<std::uint8_t>(
-        driver_.FT_EE_UAWrite(handle_, const_cast<std::uint8_t*>(block), count));
+    const FtStatus status = driver_.FT_EE_UAWrite(handle_, const_cast<std::uint8_t*>(block), count);
+    Trace("FT_EE_UAWrite", status, block, count);
+    return static_cast<std::uint8_t>(status);
 }
 
 std::uint8_t CUSB::ReadEepromData(FtProgramData& data) {
     if (!driver_.FT_EE_Read) {
         return static_cast<std::uint8_t>(kFtInvalidHandle);
     }
-    return static_cast<std::uint8_t>(driver_.FT_EE_Read(handle_, &data));
+    const FtStatus status = driver_.FT_EE_Read(handle_, &data);
+    Trace("FT_EE_Read", status);
+    return static_cast<std::uint8_t>(status);
 }
 
 std::string CUSB::ReadBoardName() {

@@ -41,7 +41,8 @@ public:
     CUSB& operator=(const CUSB&) = delete;
 
     // Fills the driver table from the provider named by LK3100_DRIVER (unset: the vendor
-    // library). False when the provider is unknown or cannot be loaded.
+    // library when it loads, otherwise libftdi). False when the provider is unknown or cannot
+    // be loaded; the causes are reported (link/Diagnostics.h).
     bool LoadDriver();
     // Takes a table that a caller filled (tests, other providers). False unless complete.
     bool LoadDriver(const DriverTable& table);
@@ -69,6 +70,14 @@ public:
     bool IsOpen() const { return handle_ != nullptr; }
 
 private:
+    // One open step: calls the entry point on the handle, traces it, reports a failure.
+    template <typename Function, typename... Arguments>
+    bool Step(const char* name, Function function, Arguments... arguments);
+    void ReportOpenStep(const char* name, FtStatus status);
+    // With LK3100_LOG=debug: the call, its status and the bytes it moved, on stderr.
+    void Trace(const char* name, FtStatus status, const std::uint8_t* bytes = nullptr,
+               std::uint32_t count = 0);
+
     DriverTable driver_;
     bool loaded_ = false;
     FtHandle handle_ = nullptr;

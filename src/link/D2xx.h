@@ -17,6 +17,9 @@ inline constexpr FtStatus kFtDeviceNotFound = 2;
 inline constexpr FtStatus kFtDeviceNotOpened = 3;
 inline constexpr FtStatus kFtIoError = 4;
 inline constexpr FtStatus kFtInvalidParameter = 6;
+inline constexpr FtStatus kFtEepromReadFailed = 11;
+inline constexpr FtStatus kFtEepromWriteFailed = 12;
+inline constexpr FtStatus kFtEepromNotProgrammed = 15;
 inline constexpr FtStatus kFtOtherError = 18;
 
 inline constexpr FtDword kFtOpenByDescription = 2;
@@ -129,5 +132,8 @@ struct DriverTable {
 };
 
 inline constexpr int kDriverEntryPointCount = 33;
+
+// The driver documentation's name of a status value ("FT_DEVICE_NOT_FOUND"), for messages.
+const char* FtStatusName(FtStatus status);
 
 } // namespace lk

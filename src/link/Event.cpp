@@ -50,12 +50,14 @@ bool Event::Wait(int timeoutMs) {
     }
     pthread_mutex_lock(&handle_.mutex);
     int result = 0;
-    while (!handle_.signalled && result != ETIMEDOUT) {
+    bool woken = false;
+    while (!handle_.signalled && result != ETIMEDOUT && !woken) {
         result = timeoutMs < 0
                      ? pthread_cond_wait(&handle_.condition, &handle_.mutex)
                      : pthread_cond_timedwait(&handle_.condition, &handle_.mutex, &deadline);
+        woken = handedToDriver_ && result == 0;
     }
-    const bool taken = handle_.signalled != 0;
+    const bool taken = handle_.signalled != 0 || woken;
     if (taken && !manualReset_) {
         handle_.signalled = 0;
     }

@@ -2,6 +2,7 @@
 // on Linux, so the run thread can hand it to SetRxEvent and sleep on it.
 #pragma once
 
+#include <atomic>
 #include <pthread.h>
 
 namespace lk {
@@ -23,11 +24,17 @@ public:
     void Set();
     void Reset();
     // Waits until set or until timeoutMs passed (negative: no limit). True when set; an
-    // auto-reset event is cleared by the wait that took it.
+    // auto-reset event is cleared by the wait that took it. Once the record went to a driver,
+    // a bare wake-up of the condition counts as set too: the vendor's driver signals the
+    // condition without touching the flag, and waiting on to the time-out would add it to
+    // every round trip. Its waiters re-check their queue, so a spurious wake-up costs a look.
     bool Wait(int timeoutMs);
 
     // The record to pass to the driver's event notification.
-    FtEventHandle* DriverHandle() { return &handle_; }
+    FtEventHandle* DriverHandle() {
+        handedToDriver_ = true;
+        return &handle_;
+    }
 
     // What a driver does when its event condition occurs.
     static void Signal(FtEventHandle* handle);
@@ -35,6 +42,7 @@ public:
 private:
     FtEventHandle handle_;
     bool manualReset_;
+    std::atomic<bool> handedToDriver_ = false;
 };
 
 } // namespace lk

@@ -463,5 +463,30 @@ TEST_F(Lk3100, SilentBoardIsWaitedForThenGivenUp) {
     EXPECT_EQ(reset.err, "Press the reset button on the LK3100 board\n");
 }
 
+// A kit that cannot be started says why on stderr, one cause a line, as the window's details do.
+TEST_F(Lk3100, FailedStartNamesItsCauseOnStderr) {
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* cause;
+    } cases[] = {
+        {"unknown driver",
+         {"--driver", "nonexistent", "info"},
+         "LK3100_DRIVER=nonexistent is not a driver: use d2xx, libftdi or sim"},
+        {"firmware file missing",
+         {"--firmware", "/nonexistent/LF310026.bin", "--sim", "pace=off", "info"},
+         "firmware file LF310026.bin not found; tried /nonexistent/LF310026.bin, "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessResult result = RunLk3100(c.arguments, folder.string());
+        EXPECT_EQ(result.exitStatus, 3);
+        EXPECT_NE(result.err.find(c.cause), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("lk3100: cannot start the kit: "), std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
 } // namespace
 } // namespace lk::test

@@ -4,6 +4,7 @@
 #include "gui/COptions.h"
 #include "gui/ProgramEnd.h"
 #include "gui/SheetRules.h"
+#include "link/Diagnostics.h"
 #include "link/SimDriver.h"
 
 #include <QAbstractItemView>
@@ -54,6 +55,7 @@ struct FaultState {
     bool failing = false;
     int writesAfterFailure = 0;
     bool failUserAreaWrite = false;
+    bool userAreaLost = false;
 };
 
 FaultState& Faults() {
@@ -91,6 +93,17 @@ FtStatus FaultyUserAreaWrite(FtHandle handle, std::uint8_t* data, FtDword length
     return SimDriverTable().FT_EE_UAWrite(handle, data, length);
 }
 
+FtStatus FaultyUserAreaSize(FtHandle handle, FtDword* size) {
+    {
+        std::lock_guard lock(Faults().mutex);
+        if (Faults().userAreaLost) {
+            ReportCause("the board name's place in the EEPROM cannot be found safely: test");
+            return kFtEepromNotProgrammed;
+        }
+    }
+    return SimDriverTable().FT_EE_UASize(handle, size);
+}
+
 } // namespace
 
 void PrintTo(const RecordedMessage& message, std::ostream* out) {
@@ -100,6 +113,7 @@ void PrintTo(const RecordedMessage& message, std::ostream* out) {
 
 QMessageBox::StandardButton RecordingMessageBoxes::Show(const MessageRequest& request) {
     shown.push_back({request.icon, request.caption.toStdString(), request.text.toStdString()});
+    details.push_back(request.details.toStdString());
     return QMessageBox::Ok;
 }
 
@@ -112,6 +126,7 @@ const DriverTable& FaultyLink::Table() {
         DriverTable faulty = SimDriverTable();
         faulty.FT_Write = &FaultyWrite;
         faulty.FT_EE_UAWrite = &FaultyUserAreaWrite;
+        faulty.FT_EE_UASize = &FaultyUserAreaSize;
         return faulty;
     }();
     return table;
@@ -127,9 +142,15 @@ void FaultyLink::FailUserAreaWrite() {
     Faults().failUserAreaWrite = true;
 }
 
+void FaultyLink::LoseUserArea() {
+    std::lock_guard lock(Faults().mutex);
+    Faults().userAreaLost = true;
+}
+
 void FaultyLink::Clear() {
     std::lock_guard lock(Faults().mutex);
     Faults().failUserAreaWrite = false;
+    Faults().userAreaLost = false;
     Faults().prefix.clear();
     Faults().failing = false;
     Faults().writesAfterFailure = 0;
@@ -265,6 +286,7 @@ void ProgramTest::RunRunningProgram(
 void ProgramTest::ExpectCommunicationFailureEndsProgram(
     std::vector<std::uint8_t> failingFrame, const std::function<void(CLS3100Sheet& sheet)>& act) {
     boxes.shown.clear();
+    boxes.details.clear();
     FaultyLink::Clear();
     CLS3100Sheet sheet(&FaultyLink::Table());
     Scenario scenario;

@@ -37,6 +37,7 @@ class RecordingMessageBoxes : public MessageBoxes {
 public:
     QMessageBox::StandardButton Show(const MessageRequest& request) override;
     std::vector<RecordedMessage> shown;
+    std::vector<std::string> details; // beside each message shown: its details text
 };
 
 // The simulated kit's link with faults that can be switched on: from the first write that
@@ -48,6 +49,9 @@ public:
     static void FailFrom(std::vector<std::uint8_t> prefix);
     // The bridge refuses to write its EEPROM user area.
     static void FailUserAreaWrite();
+    // The bridge's EEPROM user area cannot be located, as the libftdi driver reports for an
+    // image whose layout it cannot be sure of.
+    static void LoseUserArea();
     static void Clear();
     static bool Failed();
     static int WritesAfterFailure();

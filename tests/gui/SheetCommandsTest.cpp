@@ -144,6 +144,40 @@ TEST_F(SheetCommands, SetNameOnASmallUserAreaWritesNothing) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// A user area whose place cannot be told for sure is left alone, and the user is told why; the
+// program goes on.
+TEST_F(SheetCommands, SetNameOnAnUnlocatableUserAreaSaysWhyAndWritesNothing) {
+    CLS3100Sheet sheet(&FaultyLink::Table());
+    Scenario scenario;
+    scenario.When(
+        "the program is running", [&] { return sheet.Running(); },
+        [&] {
+            FaultyLink::LoseUserArea();
+            Child<QPushButton>(&sheet, "optionsButton")->click();
+        });
+    InOptions(scenario, [&](COptions& options) {
+        SetName(options, QStringLiteral("NEW"));
+        EXPECT_EQ(sheet.Board().BoardName(), "SIMKIT");
+        Child<QPushButton>(&options, "okButton")->click();
+    });
+    scenario.When(
+        "the options are closed", [] { return ModalDialog<COptions>() == nullptr; },
+        [&] {
+            // The program goes on; only Close ends it.
+            EXPECT_FALSE(ProgramEndRequested());
+            Child<QPushButton>(&sheet, "closeButton")->click();
+        });
+    RunProgram(sheet, scenario);
+    EXPECT_EQ(scenario.Failure(), "");
+    EXPECT_TRUE(scenario.Finished()) << scenario.PendingStep();
+    EXPECT_EQ(boxes.shown, std::vector<RecordedMessage>{
+                               ErrorMessage("Error - Cannot find the board name in FTDIs EEPROM")});
+    ASSERT_EQ(boxes.details.size(), 1U);
+    EXPECT_NE(boxes.details[0].find("cannot be found safely"), std::string::npos)
+        << boxes.details[0];
+    EXPECT_EQ(UserArea(*Kit(), 8), std::string("SIMKIT\0\0", 8));
+}
+
 TEST_F(SheetCommands, AboutShowsTheBoardsVersionAndBuffers) {
     RunRunningProgram(
         [&](CLS3100Sheet& sheet) {

@@ -267,14 +267,26 @@ TEST_F(Startup, FailuresEndTheProgramWithTheirMessages) {
         const char* firmware; // null: the simulated kit's image
         std::vector<RecordedMessage> messages;
         bool ownControls;
+        const char* cause; // in the last message's details
     } cases[] = {
-        {"unknown driver", "nonexistent", nullptr, {ErrorMessage(kOpenConnectionError)}, false},
-        {"vendor library missing", "d2xx", nullptr, {ErrorMessage(kOpenConnectionError)}, false},
+        {"unknown driver",
+         "nonexistent",
+         nullptr,
+         {ErrorMessage(kOpenConnectionError)},
+         false,
+         "LK3100_DRIVER=nonexistent is not a driver: use d2xx, libftdi or sim"},
+        {"vendor library missing",
+         "d2xx",
+         nullptr,
+         {ErrorMessage(kOpenConnectionError)},
+         false,
+         "driver d2xx: libftd2xx.so"},
         {"firmware file missing",
          "sim",
          "/nonexistent/LF310026.bin",
          {ErrorMessage("Unable to load the firmware..."), ErrorMessage(kOpenConnectionError)},
-         true},
+         true,
+         "firmware file LF310026.bin not found; tried /nonexistent/LF310026.bin, "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,12 +294,16 @@ TEST_F(Startup, FailuresEndTheProgramWithTheirMessages) {
             continue; // a machine with the vendor library would open a real board
         }
         boxes.shown.clear();
+        boxes.details.clear();
         setenv("LK3100_DRIVER", c.driver, 1);
         setenv("LK3100_FIRMWARE", c.firmware != nullptr ? c.firmware : LK_SIM_FIRMWARE_FILE, 1);
         CLS3100Sheet sheet;
         Scenario scenario;
         RunProgram(sheet, scenario);
         EXPECT_EQ(boxes.shown, c.messages);
+        // The message keeps its text; its details say why.
+        ASSERT_FALSE(boxes.details.empty());
+        EXPECT_NE(boxes.details.back().find(c.cause), std::string::npos) << boxes.details.back();
         EXPECT_TRUE(ProgramEndRequested());
         EXPECT_FALSE(sheet.Running());
         EXPECT_EQ(sheet.findChild<QPushButton*>(QStringLiteral("closeButton")) != nullptr,

@@ -6,6 +6,7 @@
 #include "sim/Kit.h"
 #include "support/RecordingNotifier.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -116,13 +117,20 @@ TEST_F(KitSessionTest, FailedStepsNameTheirCause) {
         const char* firmware;
         KitFailure failure;
         std::vector<test::ShownMessage> messages;
+        const char* cause; // in one of the outcome's cause lines
     } cases[] = {
-        {"unknown driver", "nonexistent", LK_SIM_FIRMWARE, KitFailure::DriverNotLoaded, {}},
+        {"unknown driver",
+         "nonexistent",
+         LK_SIM_FIRMWARE,
+         KitFailure::DriverNotLoaded,
+         {},
+         "LK3100_DRIVER=nonexistent is not a driver"},
         {"firmware missing",
          "sim",
          "/nonexistent/LF310026.bin",
          KitFailure::FirmwareNotBooted,
-         {{"Error", "Unable to load the firmware..."}}},
+         {{"Error", "Unable to load the firmware..."}},
+         "firmware file LF310026.bin not found; tried /nonexistent/LF310026.bin, "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,8 +141,13 @@ TEST_F(KitSessionTest, FailedStepsNameTheirCause) {
         setenv("LK3100_DRIVER", c.driver, 1);
         setenv("LK3100_FIRMWARE", c.firmware, 1);
         UseKit("header1=standard");
-        EXPECT_EQ(session.Start({}).failure, c.failure);
+        const KitOutcome outcome = session.Start({});
+        EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(seen.messages, c.messages);
+        EXPECT_TRUE(std::any_of(
+            outcome.causes.begin(), outcome.causes.end(),
+            [&](const std::string& line) { return line.find(c.cause) != std::string::npos; }))
+            << ::testing::PrintToString(outcome.causes);
         EXPECT_FALSE(DescribeFailure(c.failure).empty());
     }
 }

@@ -4,6 +4,7 @@
 
 #include "link/D2xxLibrary.h"
 #include "link/DriverProviders.h"
+#include "link/Event.h"
 #include "support/RecordingNotifier.h"
 #include "support/ScriptedDriver.h"
 
@@ -25,7 +26,7 @@ protected:
     }
     void OpenLink() {
         ASSERT_TRUE(link.Open());
-        Scripted().calls.clear();
+        Scripted().ClearCalls();
     }
 
     CUSB link;
@@ -43,6 +44,37 @@ TEST_F(CUSBTest, OpenConfiguresThePortInOrder) {
     EXPECT_EQ(Scripted().writeTimeout, 5000u);
     EXPECT_TRUE(link.IsOpen());
 }
+
+// Each port setting by value: a changed argument anywhere in the start-up fails its row.
+struct SettingCase {
+    const char* name;
+    const char* call;
+    std::vector<std::string> arguments; // of every call of that entry point, in order
+};
+
+class PortSetting : public CUSBTest, public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(PortSetting, IsMadeWithTheseArguments) {
+    Event rxEvent;
+    ASSERT_TRUE(link.Open());
+    ASSERT_TRUE(link.SetHighSpeed());
+    ASSERT_EQ(link.SetRxEvent(kFtEventRxChar, rxEvent.DriverHandle()), kFtOk);
+    EXPECT_EQ(Scripted().ArgumentsOf(GetParam().call), GetParam().arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OpenAndHighSpeed, PortSetting,
+    ::testing::Values(SettingCase{"OpenByDescription", "FT_OpenEx", {"LK3100 Evaluation Kit,2"}},
+                      SettingCase{"Latency1ms", "FT_SetLatencyTimer", {"1"}},
+                      SettingCase{"BootThenHighBaud", "FT_SetBaudRate", {"115200", "3000000"}},
+                      SettingCase{
+                          "EightNoParityOneStop", "FT_SetDataCharacteristics", {"8,0,0", "8,0,0"}},
+                      SettingCase{"TimeOuts5s", "FT_SetTimeouts", {"5000,5000"}},
+                      SettingCase{"RtsCtsWithoutXonXoff", "FT_SetFlowControl", {"0x100,0,0"}},
+                      SettingCase{"RtsOnTheOpenedHandle", "FT_SetRts", {"handle"}},
+                      SettingCase{"PurgeBothBuffers", "FT_Purge", {"3"}},
+                      SettingCase{"ReceiveEventMask", "FT_SetEventNotification", {"1,event"}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(CUSBTest, OpenStopsAtTheFirstFailingStep) {
     Scripted().failOpen = true;
@@ -232,22 +264,6 @@ TEST(CUSBDriver, UnloadedLinkFailsEveryOperation) {
     EXPECT_EQ(link.Read(&byte, count, 1, true), ReadResult::ReadFailed);
     EXPECT_FALSE(link.GetRxQueueLength(count));
     EXPECT_EQ(link.ReadBoardName(), "");
-}
-
-struct ProviderCase {
-    const char* variable;
-    bool loads;
-};
-
-TEST(CUSBDriver, ProviderChosenByEnvironment) {
-    const ProviderCase cases[] = {{"sim", true}, {"nonsense", false}, {"SIM", false}};
-    for (const auto& c : cases) {
-        setenv("LK3100_DRIVER", c.variable, 1);
-        CUSB link;
-        EXPECT_EQ(link.LoadDriver(), c.loads) << c.variable;
-    }
-    unsetenv("LK3100_DRIVER");
-    EXPECT_EQ(SelectedDriverName(), "d2xx");
 }
 
 TEST(CUSBDriver, MissingVendorLibraryFailsTheLoad) {

@@ -2,6 +2,7 @@
 // makes: one complete (backed by the simulated kit), one lacking an entry point.
 #include "board/CLK3100Brd.h"
 #include "link/D2xxLibrary.h"
+#include "support/StandInDrivers.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -17,14 +18,7 @@ TEST(D2xxProvider, LoadsByNameAndDrivesTheKit) {
     CLK3100Brd board;
     board.SetSleepFunction([](unsigned) {});
     ASSERT_TRUE(board.Link().LoadDriver());
-    ASSERT_TRUE(board.Link().Open());
-    EXPECT_EQ(board.Link().ReadBoardName(), "STANDIN");
-    ASSERT_TRUE(board.BootFirmware());
-    ASSERT_TRUE(board.Link().SetHighSpeed());
-    ASSERT_TRUE(board.WriteRegister8(0x11, 0x5A, 1));
-    std::uint8_t value = 0;
-    ASSERT_TRUE(board.ReadRegister8(0xE1, value, 1));
-    EXPECT_EQ(value, 0x5A);
+    test::StartKitAndExchangeARegister(board, "STANDIN");
 }
 
 TEST(D2xxProvider, LibraryLackingAnEntryPointFailsTheLoad) {

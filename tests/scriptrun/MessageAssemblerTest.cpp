@@ -154,7 +154,7 @@ TEST_F(Reader, ReadsTheQueueInBlocksOf256) {
         waiting[i] = static_cast<std::uint8_t>(i);
     }
     test::Scripted().Preload(waiting);
-    test::Scripted().calls.clear();
+    test::Scripted().ClearCalls();
     std::uint8_t byte = 0;
     for (std::size_t i = 0; i < 300; ++i) {
         ASSERT_EQ(reader.Next(byte), RxByteReader::Result::Byte);

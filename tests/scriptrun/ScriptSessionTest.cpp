@@ -112,6 +112,10 @@ TEST_F(ScriptSessionTest, OutputJoinsContinuedLinesAndEndsFinished) {
     EXPECT_FALSE(session.controls().running);
     EXPECT_TRUE(session.controls().seeTraceEnabled);
     EXPECT_TRUE(session.controls().resultsEnabled);
+    // The run thread sleeps on the receive event: one character received wakes it.
+    const auto notifications = Scripted().ArgumentsOf("FT_SetEventNotification");
+    ASSERT_FALSE(notifications.empty());
+    EXPECT_EQ(notifications.front(), "1,event");
 }
 
 TEST_F(ScriptSessionTest, CompileErrorsAreListedAndNothingIsSent) {

@@ -6,6 +6,7 @@
 #include "sim/TargetDevice.h"
 #include "support/ScriptUi.h"
 #include "support/SimKitBoot.h"
+#include "support/StandInDrivers.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -18,19 +19,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SimScript : public ::testing::Test {
+// Each script runs on the simulated kit through the built-in provider and through the libftdi
+// provider (a stand-in libftdi that plays the same simulated kit).
+class SimScript : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        setenv("LK3100_DRIVER", "sim", 1);
         setenv("LK3100_SIM", "pace=off,header2=plus16", 1);
         setenv("LK3100_FIRMWARE", LK_SIM_FIRMWARE, 1);
-        board.SetSleepFunction([](unsigned ms) {
+        const bool readerThread = std::string_view(GetParam()) == "libftdi";
+        board.SetSleepFunction([this, readerThread](unsigned ms) {
             // Only the wait after an abort matters here: it lets the end report arrive.
             if (ms >= 1000) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            } else if (readerThread) {
+                test::SleepUntilBytesQueued(board, ms);
             }
         });
-        lk::test::OpenAndBootSimKit(board, kit);
+        lk::test::OpenAndBootSimKit(board, kit, test::DriverNamed(GetParam()));
         if (HasFatalFailure()) {
             return;
         }
@@ -67,7 +72,7 @@ protected:
     ScriptSession session{board, view, ui.Dispatcher()};
 };
 
-TEST_F(SimScript, TextOutputJoinsAndFinishes) {
+TEST_P(SimScript, TextOutputJoinsAndFinishes) {
     Run("x word $FFFE\n"
         "  disp \"step\\c\"\n"
         "  disp \"done\"\n"
@@ -80,7 +85,7 @@ TEST_F(SimScript, TextOutputJoinsAndFinishes) {
     EXPECT_FALSE(session.controls().seeTraceEnabled);
 }
 
-TEST_F(SimScript, DialogAnswersReachTheScript) {
+TEST_P(SimScript, DialogAnswersReachTheScript) {
     view.answers = {true, true, std::string("0x00ff"), false};
     Run("yes word 0\n"
         "val word 0\n"
@@ -99,7 +104,7 @@ TEST_F(SimScript, DialogAnswersReachTheScript) {
                                                  "yes=0", "Script finished"}));
 }
 
-TEST_F(SimScript, CancelAbortsAtTheDialogsLine) {
+TEST_P(SimScript, CancelAbortsAtTheDialogsLine) {
     view.answers = {false};
     Run("  cls\n"
         "  dialog \"continue?\"\n"
@@ -109,7 +114,7 @@ TEST_F(SimScript, CancelAbortsAtTheDialogsLine) {
     EXPECT_EQ(Lines().back(), "Script aborted at line 2");
 }
 
-TEST_F(SimScript, RegisterWritesAndReadsReachTheDevice) {
+TEST_P(SimScript, RegisterWritesAndReadsReachTheDevice) {
     Run("v word 0\n"
         "  write $5A, *$11, 1\n"
         "  read *$E1, v, 1\n"
@@ -126,7 +131,7 @@ TEST_F(SimScript, RegisterWritesAndReadsReachTheDevice) {
     EXPECT_EQ(kit->Device(2).Register(0x17), 0x3F1F);
 }
 
-TEST_F(SimScript, LoopsAndSubroutines) {
+TEST_P(SimScript, LoopsAndSubroutines) {
     Run("i word 0\n"
         "sum word 0\n"
         "  while i < 10\n"
@@ -146,7 +151,7 @@ TEST_F(SimScript, LoopsAndSubroutines) {
               (std::vector<std::string>{"Script running...", "sum 55", "Script finished"}));
 }
 
-TEST_F(SimScript, RunTimeErrorNamesTheSourceLine) {
+TEST_P(SimScript, RunTimeErrorNamesTheSourceLine) {
     Run("  cls\n"
         "  return\n"
         "  stop\n");
@@ -154,7 +159,7 @@ TEST_F(SimScript, RunTimeErrorNamesTheSourceLine) {
     EXPECT_EQ(Lines().back(), "\r\nError Stack underflow at line 2");
 }
 
-TEST_F(SimScript, AbortWhileRunning) {
+TEST_P(SimScript, AbortWhileRunning) {
     Run("loop disp \"tick\"\n"
         "  delay 10\n"
         "  jmp loop\n");
@@ -172,7 +177,7 @@ TEST_F(SimScript, AbortWhileRunning) {
         << last;
 }
 
-TEST_F(SimScript, DataFilesReadAndStored) {
+TEST_P(SimScript, DataFilesReadAndStored) {
     std::ofstream(folder / "in.txt") << "12 ; first\n  7\n\n; comment only\n30\n";
     Run("v word 0\n"
         "n word 0\n"
@@ -206,7 +211,7 @@ TEST_F(SimScript, DataFilesReadAndStored) {
     EXPECT_EQ(FileBytes("lines.txt"), "value 42\n");
 }
 
-TEST_F(SimScript, BinaryAndWaveFilesRead) {
+TEST_P(SimScript, BinaryAndWaveFilesRead) {
     std::ofstream(folder / "in.bin", std::ios::binary) << std::string("\x12\x34\xAB\xCD\x07", 5);
     // A mono wave file of three samples: 1, -2, 300.
     std::string wav = "RIFF";
@@ -243,7 +248,7 @@ TEST_F(SimScript, BinaryAndWaveFilesRead) {
                            "wav -2", "left 1", "Script finished"}));
 }
 
-TEST_F(SimScript, WaveFileFinishedAfterAnAbort) {
+TEST_P(SimScript, WaveFileFinishedAfterAnAbort) {
     Run("  fopenw \"abort.wav\", 8000, 2\n"
         "loop filew \"%d\", 7\n"
         "  disp \"stored\"\n"
@@ -268,13 +273,13 @@ TEST_F(SimScript, WaveFileFinishedAfterAnAbort) {
     EXPECT_EQ(le32(4), 38 + 2 * values);
 }
 
-TEST_F(SimScript, MissingReadFileIsReported) {
+TEST_P(SimScript, MissingReadFileIsReported) {
     Run("n word 0\n  fopenr \"absent.txt\", \"%d\", n\n  stop\n");
     Finish();
     EXPECT_EQ(Lines().back(), "Error: Unable to open file: absent.txt");
 }
 
-TEST_F(SimScript, TraceReadBackNewestFirst) {
+TEST_P(SimScript, TraceReadBackNewestFirst) {
     Run("  logon\n"
         "  write 1, *$11, 1\n"
         "  write 2, *$12, 1\n"
@@ -293,6 +298,9 @@ TEST_F(SimScript, TraceReadBackNewestFirst) {
     EXPECT_EQ(entries[2].isRead, 0);
     EXPECT_LE(entries[2].timestampUs, entries[0].timestampUs);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SimScript, ::testing::Values("sim", "libftdi"),
+                         [](const auto& testInfo) { return std::string(testInfo.param); });
 
 } // namespace
 } // namespace lk::script

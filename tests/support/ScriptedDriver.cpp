@@ -1,6 +1,7 @@
 #include "support/ScriptedDriver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace lk::test {
@@ -14,10 +15,23 @@ ScriptedDriver& D() {
     return ScriptedDriver::Instance();
 }
 
-// Records the call and tells whether the test wants it to fail.
-bool Fails(const char* name) {
+// Records the call with its arguments and tells whether the test wants it to fail.
+bool Fails(const char* name, std::string arguments = {}) {
     D().calls.emplace_back(name);
+    D().arguments.push_back(std::move(arguments));
     return D().failCall == name;
+}
+
+std::string Hex(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+template <typename... Values> std::string Joined(Values... values) {
+    std::string text;
+    ((text += (text.empty() ? "" : ",") + std::to_string(values)), ...);
+    return text;
 }
 
 // Moves whatever has arrived by the driver's clock into the receive queue.
@@ -78,7 +92,7 @@ FtStatus Write(FtHandle, void* buffer, FtDword toWrite, FtDword* written) {
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     const bool failedFrame =
         toWrite >= 2 && bytes[0] == 0x7E && d.failFrameCodes.count(bytes[1]) != 0;
-    if (Fails("FT_Write") || number == d.failWriteNumber || failedFrame) {
+    if (Fails("FT_Write", Joined(toWrite)) || number == d.failWriteNumber || failedFrame) {
         d.writes.emplace_back();
         return kFtIoError;
     }
@@ -92,7 +106,7 @@ FtStatus Read(FtHandle, void* buffer, FtDword toRead, FtDword* returned) {
     const std::lock_guard lock(D().mutex);
     auto& d = D();
     *returned = 0;
-    if (Fails("FT_Read") || d.failReads) {
+    if (Fails("FT_Read", Joined(toRead)) || d.failReads) {
         return kFtIoError;
     }
     // A read that lacks bytes waits up to its time-out for those still on their way.
@@ -121,12 +135,13 @@ FtStatus Read(FtHandle, void* buffer, FtDword toRead, FtDword* returned) {
 FtStatus Open(int, FtHandle* handle) {
     const std::lock_guard lock(D().mutex);
     *handle = kHandle;
-    return Fails("FT_Open") ? kFtDeviceNotFound : kFtOk;
+    return Fails("FT_Open", Joined(0)) ? kFtDeviceNotFound : kFtOk;
 }
 
 FtStatus OpenEx(void* arg, FtDword flags, FtHandle* handle) {
     const std::lock_guard lock(D().mutex);
-    if (Fails("FT_OpenEx") || D().failOpen || flags != kFtOpenByDescription ||
+    if (Fails("FT_OpenEx", static_cast<const char*>(arg) + std::string(",") + Joined(flags)) ||
+        D().failOpen || flags != kFtOpenByDescription ||
         std::strcmp(static_cast<const char*>(arg), "LK3100 Evaluation Kit") != 0) {
         return kFtDeviceNotFound;
     }
@@ -144,26 +159,50 @@ LK_SCRIPTED_PLAIN(ListDevices, void*, void*, FtDword)
 LK_SCRIPTED_PLAIN(ResetDevice, FtHandle)
 LK_SCRIPTED_PLAIN(SetDtr, FtHandle)
 LK_SCRIPTED_PLAIN(ClrDtr, FtHandle)
-LK_SCRIPTED_PLAIN(SetRts, FtHandle)
 LK_SCRIPTED_PLAIN(ClrRts, FtHandle)
 LK_SCRIPTED_PLAIN(GetModemStatus, FtHandle, FtDword*)
-LK_SCRIPTED_PLAIN(SetDataCharacteristics, FtHandle, std::uint8_t, std::uint8_t, std::uint8_t)
-LK_SCRIPTED_PLAIN(SetFlowControl, FtHandle, std::uint16_t, std::uint8_t, std::uint8_t)
 LK_SCRIPTED_PLAIN(ResetPort, FtHandle)
 LK_SCRIPTED_PLAIN(GetDeviceInfo, FtHandle, FtDword*, FtDword*, char*, char*, void*)
-LK_SCRIPTED_PLAIN(SetEventNotification, FtHandle, FtDword, void*)
 LK_SCRIPTED_PLAIN(GetDriverVersion, FtHandle, FtDword*)
 LK_SCRIPTED_PLAIN(GetLibraryVersion, FtDword*)
 LK_SCRIPTED_PLAIN(CyclePort, FtHandle)
-LK_SCRIPTED_PLAIN(SetLatencyTimer, FtHandle, std::uint8_t)
 LK_SCRIPTED_PLAIN(GetLatencyTimer, FtHandle, std::uint8_t*)
 LK_SCRIPTED_PLAIN(SetUSBParameters, FtHandle, FtDword, FtDword)
 LK_SCRIPTED_PLAIN(EE_Program, FtHandle, FtProgramData*)
 #undef LK_SCRIPTED_PLAIN
 
+FtStatus SetRts(FtHandle handle) {
+    const std::lock_guard lock(D().mutex);
+    return Fails("FT_SetRts", handle == kHandle ? "handle" : "other") ? kFtIoError : kFtOk;
+}
+
+FtStatus SetDataCharacteristics(FtHandle, std::uint8_t wordLength, std::uint8_t stopBits,
+                                std::uint8_t parity) {
+    const std::lock_guard lock(D().mutex);
+    return Fails("FT_SetDataCharacteristics", Joined(wordLength, stopBits, parity)) ? kFtIoError
+                                                                                    : kFtOk;
+}
+
+FtStatus SetFlowControl(FtHandle, std::uint16_t flow, std::uint8_t xon, std::uint8_t xoff) {
+    const std::lock_guard lock(D().mutex);
+    return Fails("FT_SetFlowControl", Hex(flow) + "," + Joined(xon, xoff)) ? kFtIoError : kFtOk;
+}
+
+FtStatus SetEventNotification(FtHandle, FtDword mask, void* event) {
+    const std::lock_guard lock(D().mutex);
+    return Fails("FT_SetEventNotification", Joined(mask) + (event ? ",event" : ",none"))
+               ? kFtIoError
+               : kFtOk;
+}
+
+FtStatus SetLatencyTimer(FtHandle, std::uint8_t ms) {
+    const std::lock_guard lock(D().mutex);
+    return Fails("FT_SetLatencyTimer", Joined(ms)) ? kFtIoError : kFtOk;
+}
+
 FtStatus Purge(FtHandle, FtDword mask) {
     const std::lock_guard lock(D().mutex);
-    if (Fails("FT_Purge")) {
+    if (Fails("FT_Purge", Joined(mask))) {
         return kFtIoError;
     }
     if ((mask & kFtPurgeRx) != 0) {
@@ -176,13 +215,13 @@ FtStatus SetTimeouts(FtHandle, FtDword readMs, FtDword writeMs) {
     const std::lock_guard lock(D().mutex);
     D().readTimeout = readMs;
     D().writeTimeout = writeMs;
-    return Fails("FT_SetTimeouts") ? kFtIoError : kFtOk;
+    return Fails("FT_SetTimeouts", Joined(readMs, writeMs)) ? kFtIoError : kFtOk;
 }
 
 FtStatus SetBaudRate(FtHandle, FtDword baud) {
     const std::lock_guard lock(D().mutex);
     D().baudRate = baud;
-    return Fails("FT_SetBaudRate") ? kFtIoError : kFtOk;
+    return Fails("FT_SetBaudRate", Joined(baud)) ? kFtIoError : kFtOk;
 }
 
 FtStatus GetQueueStatus(FtHandle, FtDword* rxBytes) {
@@ -303,6 +342,23 @@ void ScriptedDriver::Advance(unsigned ms) {
     const std::lock_guard lock(mutex);
     nowMs += ms;
     DeliverDue();
+}
+
+void ScriptedDriver::ClearCalls() {
+    const std::lock_guard lock(mutex);
+    calls.clear();
+    arguments.clear();
+}
+
+std::vector<std::string> ScriptedDriver::ArgumentsOf(const std::string& name) {
+    const std::lock_guard lock(mutex);
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i] == name) {
+            found.push_back(arguments[i]);
+        }
+    }
+    return found;
 }
 
 void ScriptedDriver::Preload(const Bytes& bytes) {

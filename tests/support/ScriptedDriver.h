@@ -34,9 +34,10 @@ struct LateBytes {
 // Everything a test sets up and reads back; Reset() restores it.
 struct ScriptedState {
     // --- what happened ---
-    std::vector<std::string> calls; // entry point names in call order
-    Bytes written;                  // every byte written
-    std::vector<Bytes> writes;      // each write
+    std::vector<std::string> calls;     // entry point names in call order
+    std::vector<std::string> arguments; // beside each call: its arguments, comma-separated
+    Bytes written;                      // every byte written
+    std::vector<Bytes> writes;          // each write
     std::vector<std::string> mismatches;
     std::deque<std::uint8_t> rx;
     std::deque<ScriptedStep> steps;
@@ -88,6 +89,9 @@ public:
     void Advance(unsigned ms);
     // Bytes already waiting before anything is written (stale data).
     void Preload(const Bytes& bytes);
+    void ClearCalls();
+    // The arguments of every call of this entry point, in call order.
+    std::vector<std::string> ArgumentsOf(const std::string& name);
 
     // The run thread and the user-interface thread both call the driver.
     std::recursive_mutex mutex;

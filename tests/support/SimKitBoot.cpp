@@ -9,8 +9,9 @@
 
 namespace lk::test {
 
-void OpenAndBootSimKit(CLK3100Brd& board, std::shared_ptr<sim::Kit>& kit) {
-    ASSERT_TRUE(board.Link().LoadDriver());
+namespace {
+
+void OpenAndBoot(CLK3100Brd& board, std::shared_ptr<sim::Kit>& kit) {
     ASSERT_TRUE(board.Link().Open());
     kit = ActiveSimKit();
     ASSERT_NE(kit, nullptr);
@@ -20,6 +21,19 @@ void OpenAndBootSimKit(CLK3100Brd& board, std::shared_ptr<sim::Kit>& kit) {
     ASSERT_EQ(reports, std::vector<BootReport>{BootReport::LoaderReady});
     ASSERT_TRUE(board.BootFirmware());
     ASSERT_TRUE(board.Link().SetHighSpeed());
+}
+
+} // namespace
+
+void OpenAndBootSimKit(CLK3100Brd& board, std::shared_ptr<sim::Kit>& kit) {
+    ASSERT_TRUE(board.Link().LoadDriver());
+    OpenAndBoot(board, kit);
+}
+
+void OpenAndBootSimKit(CLK3100Brd& board, std::shared_ptr<sim::Kit>& kit,
+                       const DriverTable& driver) {
+    ASSERT_TRUE(board.Link().LoadDriver(driver));
+    OpenAndBoot(board, kit);
 }
 
 } // namespace lk::test
