@@ -3,23 +3,20 @@
 // turning, the save's wall time and the file written. A traced script fills the board's trace
 // first; the whole program runs offscreen, as a user would drive it, on the simulated kit at the
 // link's pace (pace=line, 3,000,000 baud) or without it (pace=off).
+#include "WindowBenchSupport.h"
 #include "gui/CLS3100Sheet.h"
 #include "gui/CMTrace.h"
 #include "gui/CScript.h"
-#include "gui/FileDialogs.h"
-#include "gui/MessageBoxes.h"
 #include "gui/ProgramEnd.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -33,37 +30,6 @@ constexpr std::size_t kTraceEntries = 0x20000;
 constexpr std::size_t kTraceFileHeaderLines = 5;
 // Gives up on a run that does not get to its end (a broken build, not a slow save).
 constexpr qint64 kGiveUpMs = 120000;
-
-class OkBoxes : public MessageBoxes {
-public:
-    QMessageBox::StandardButton Show(const MessageRequest& request) override {
-        shown.push_back(request.text.toStdString());
-        return QMessageBox::Ok;
-    }
-    std::vector<std::string> shown;
-};
-
-// The script to run, and the trace file to save.
-class ChosenFiles : public FileDialogs {
-public:
-    ChosenFiles(QString script, QString trace)
-        : script_(std::move(script)), trace_(std::move(trace)) {}
-    QString OpenFile(const FileDialogRequest&) override { return script_; }
-    QString SaveFile(const FileDialogRequest&) override { return trace_; }
-
-private:
-    QString script_;
-    QString trace_;
-};
-
-QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "trace_save_bench";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication* application = new QApplication(argc, argv);
-    return *application;
-}
 
 struct Measured {
     qint64 longestGapMs = -1;
@@ -150,12 +116,7 @@ Measured SaveFullTrace(const QString& tracePath) {
         viewer->findChild<QAbstractButton*>(QStringLiteral("okButton"))->click();
     });
     poll.start();
-    ClearProgramEndRequest();
-    QTimer::singleShot(0, &sheet, [&sheet] {
-        sheet.exec();
-        QCoreApplication::exit(0);
-    });
-    QCoreApplication::exec();
+    bench::RunProgram(sheet);
 
     QFile file(tracePath);
     measured.fileBytes = file.size();
@@ -169,13 +130,10 @@ Measured SaveFullTrace(const QString& tracePath) {
 
 // Argument 0: pace=off, 1: pace=line.
 void BM_TraceViewerSavesFullTrace(benchmark::State& state) {
-    Application();
+    bench::OffscreenApplication();
     const bool paced = state.range(0) != 0;
-    // Settings of its own, with the one-time introduction already seen.
     QTemporaryDir folder;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
-    QSettings(QStringLiteral("Tarvo"), QStringLiteral("LS3100"))
-        .setValue(QStringLiteral("IntroDialog/Value"), 1);
+    bench::PrepareProgram(folder, paced ? "pace=line" : "pace=off");
     const QString script = folder.filePath(QStringLiteral("fill_trace.pes"));
     // Four traced writes a turn: 0x8000 turns fill the trace's 0x20000 entries.
     std::ofstream(script.toStdString()) << "i word 0\n"
@@ -190,20 +148,16 @@ void BM_TraceViewerSavesFullTrace(benchmark::State& state) {
                                            "  logoff\n"
                                            "  stop\n";
     const QString trace = folder.filePath(QStringLiteral("trace.txt"));
-    setenv("LK3100_DRIVER", "sim", 1);
-    setenv("LK3100_SIM", paced ? "pace=line" : "pace=off", 1);
-    setenv("LK3100_FIRMWARE", LK_SIM_FIRMWARE, 1);
-    OkBoxes boxes;
-    ChosenFiles dialogs(script, trace);
-    SetMessageBoxes(&boxes);
-    SetFileDialogs(&dialogs);
+    bench::OkBoxes boxes;
+    bench::ChosenFiles dialogs(script, trace);
     Measured measured;
-    for (auto _ : state) {
-        QFile::remove(trace);
-        measured = SaveFullTrace(trace);
+    {
+        const bench::StandIns standIns(boxes, dialogs);
+        for (auto _ : state) {
+            QFile::remove(trace);
+            measured = SaveFullTrace(trace);
+        }
     }
-    SetMessageBoxes(nullptr);
-    SetFileDialogs(nullptr);
     if (!measured.failure.empty()) {
         state.SkipWithError(measured.failure.c_str());
         return;
