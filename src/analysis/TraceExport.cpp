@@ -1,6 +1,7 @@
 #include "analysis/TraceExport.h"
 
 #include "script/TraceLog.h"
+#include "text/Csv.h"
 
 #include <algorithm>
 #include <optional>
@@ -8,21 +9,6 @@
 namespace lk::analysis {
 
 namespace {
-
-// One field of a CSV line, quoted when it holds a separator, a quote or a line break.
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (const char c : text) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
-    }
-    return quoted + '"';
-}
 
 std::string Binary(std::uint32_t value) {
     if (value == 0) {
@@ -76,17 +62,18 @@ std::vector<TimedAccess> TraceTimeline(std::span<const TraceEntry> newestFirst) 
 }
 
 void WriteTraceCsv(std::ostream& out, std::span<const TraceEntry> newestFirst,
-                   const RegisterNamer& names) {
+                   const RegisterNamer& names, std::uint32_t firstTraceAddress) {
     for (const auto column : script::kTraceColumns) {
         out << column << ',';
     }
     out << "Register\n";
     for (std::size_t k = 0; k < newestFirst.size(); ++k) {
         const TraceEntry& e = newestFirst[k];
-        for (const std::string& cell : script::TraceRowOf(static_cast<std::uint32_t>(k), e)) {
-            out << CsvField(cell) << ',';
+        for (const std::string& cell :
+             script::TraceRowOf(firstTraceAddress + static_cast<std::uint32_t>(k), e)) {
+            out << text::CsvField(cell) << ',';
         }
-        out << CsvField(names ? names(e.address) : std::string()) << '\n';
+        out << text::CsvField(names ? names(e.address) : std::string()) << '\n';
     }
 }
 

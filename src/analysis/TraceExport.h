@@ -28,8 +28,9 @@ std::vector<TimedAccess> TraceTimeline(std::span<const TraceEntry> newestFirst);
 using RegisterNamer = std::function<std::string(std::uint8_t address)>;
 
 // A heading line, then one line per entry in trace order with the viewer's cells and the name.
+// The entries were read from firstTraceAddress on (0: the whole trace, newest first).
 void WriteTraceCsv(std::ostream& out, std::span<const TraceEntry> newestFirst,
-                   const RegisterNamer& names);
+                   const RegisterNamer& names, std::uint32_t firstTraceAddress = 0);
 
 // Signals `access` (1 while an access happens), `read` (1 read, 0 write), `device`, `address`
 // and `data` under scope `qwire`, timescale 1 ns. Each access raises `access` at its timestamp

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -20,8 +21,8 @@ constexpr char kRegisterColumn[] = "Register";
 
 // The viewer's eight cells of a record, then the register's name.
 std::vector<std::string> Cells(const TraceRecord& record) {
-    const auto rows = script::TracePageRows(record.traceAddress, {record.entry});
-    std::vector<std::string> cells(rows.front().begin(), rows.front().end());
+    const script::TraceRow row = script::TraceRowOf(record.traceAddress, record.entry);
+    std::vector<std::string> cells(row.begin(), row.end());
     cells.push_back(record.registerName);
     return cells;
 }
@@ -58,32 +59,28 @@ void WriteText(std::ostream& out, const std::vector<TraceRecord>& records) {
     }
 }
 
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\n") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (const char c : text) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
-    }
-    return quoted + "\"";
-}
-
-void WriteCsvRow(std::ostream& out, const std::vector<std::string>& cells) {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        out << (i > 0 ? "," : "") << CsvField(cells[i]);
-    }
-    out << '\n';
-}
-
-void WriteCsv(std::ostream& out, const std::vector<TraceRecord>& records) {
-    WriteCsvRow(out, Headings());
+std::vector<TraceEntry> EntriesOf(const std::vector<TraceRecord>& records) {
+    std::vector<TraceEntry> entries;
+    entries.reserve(records.size());
     for (const TraceRecord& record : records) {
-        WriteCsvRow(out, Cells(record));
+        entries.push_back(record.entry);
     }
+    return entries;
+}
+
+// The trace viewer's export: the records are consecutive trace addresses, and each carries
+// the name of its register address.
+void WriteCsv(std::ostream& out, const std::vector<TraceRecord>& records) {
+    std::map<std::uint8_t, std::string> names;
+    for (const TraceRecord& record : records) {
+        names.emplace(record.entry.address, record.registerName);
+    }
+    const auto nameOf = [&names](std::uint8_t address) {
+        const auto found = names.find(address);
+        return found == names.end() ? std::string() : found->second;
+    };
+    analysis::WriteTraceCsv(out, EntriesOf(records), nameOf,
+                            records.empty() ? 0 : records.front().traceAddress);
 }
 
 void WriteJson(std::ostream& out, const std::vector<TraceRecord>& records) {
@@ -106,12 +103,7 @@ void WriteJson(std::ostream& out, const std::vector<TraceRecord>& records) {
 
 // A value change dump of the accesses, for waveform viewers next to other captures.
 void WriteVcd(std::ostream& out, const std::vector<TraceRecord>& records) {
-    std::vector<TraceEntry> entries;
-    entries.reserve(records.size());
-    for (const TraceRecord& record : records) {
-        entries.push_back(record.entry);
-    }
-    analysis::WriteTraceVcd(out, entries);
+    analysis::WriteTraceVcd(out, EntriesOf(records));
 }
 
 } // namespace

@@ -120,4 +120,8 @@ std::string RegisterName(std::uint8_t address, PageForm form) {
     return {};
 }
 
+std::string RegisterName(std::uint8_t address, std::uint8_t variantCode) {
+    return RegisterName(address, FormOfVariant(variantCode));
+}
+
 } // namespace lk::device

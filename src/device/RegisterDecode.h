@@ -1,6 +1,6 @@
 // Register values read back from the device, taken apart into the named fields of the
-// register tables, and the names of the device's registers. The command line's dump and trace
-// use it.
+// register tables, and the names of the device's registers. The command line's dump and trace,
+// the trace viewer and the settings' names use it.
 #pragma once
 
 #include "device/RegisterFields.h"
@@ -30,7 +30,10 @@ std::vector<DecodedField> DecodeRegister(const RegisterInfo& info, std::uint32_t
 // The writable register a read-back address reports ($E1..$E7: $11..$17, $D5: $25), or null.
 const RegisterInfo* ReadBackSource(std::uint8_t readBackAddress, PageForm form);
 
-// The register's name without its address, or empty when the address names none.
+// The register's name without its address, or empty when the address names none. The one
+// naming of the registers: the trace viewer, the command line and the bus log all show it.
 std::string RegisterName(std::uint8_t address, PageForm form);
+// The same for the form of the pages of this variant code.
+std::string RegisterName(std::uint8_t address, std::uint8_t variantCode);
 
 } // namespace lk::device

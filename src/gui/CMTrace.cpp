@@ -1,7 +1,7 @@
 #include "gui/CMTrace.h"
 
 #include "analysis/TraceExport.h"
-#include "device/RegisterNames.h"
+#include "device/RegisterDecode.h"
 #include "gui/CLS3100Sheet.h"
 #include "gui/FileDialogs.h"
 #include "gui/MessageBoxes.h"

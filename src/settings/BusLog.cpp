@@ -2,7 +2,7 @@
 
 #include "device/ReadOnlyBlock.h"
 #include "settings/RegisterNames.h"
-#include "settings/SettingsExport.h"
+#include "text/Csv.h"
 
 #include <cstdio>
 #include <ctime>
@@ -113,9 +113,9 @@ std::string CsvLine(const BusLogRow& row) {
     std::string line;
     for (const std::string* field :
          {&row.time, &row.header, &row.access, &row.address, &row.name, &row.value}) {
-        line += CsvField(*field) + ",";
+        line += text::CsvField(*field) + ",";
     }
-    return line + CsvField(row.result) + "\n";
+    return line + text::CsvField(row.result) + "\n";
 }
 
 } // namespace lk::settings

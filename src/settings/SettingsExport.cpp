@@ -2,6 +2,7 @@
 
 #include "device/ReadOnlyBlock.h"
 #include "settings/RegisterNames.h"
+#include "text/Csv.h"
 
 #include <algorithm>
 
@@ -51,24 +52,10 @@ std::optional<std::string> ExportRegisterTable(const RegisterSettings& settings)
     std::string text = "Address,Name,Value (hex),Header\n";
     for (const WriteStep& step : *steps) {
         text += AddressText(step.write.address) + "," +
-                CsvField(RegisterName(step.write.address, form)) + "," + ValueText(step.write) +
-                "," + std::to_string(settings.header) + "\n";
+                text::CsvField(RegisterName(step.write.address, form)) + "," +
+                ValueText(step.write) + "," + std::to_string(settings.header) + "\n";
     }
     return text;
-}
-
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (const char c : text) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
-    }
-    return quoted + "\"";
 }
 
 } // namespace lk::settings

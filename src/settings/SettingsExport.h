@@ -18,7 +18,4 @@ std::optional<std::string> ExportScript(const RegisterSettings& settings);
 // "Address,Name,Value (hex),Header" and one row per register in Write All's order; none as above.
 std::optional<std::string> ExportRegisterTable(const RegisterSettings& settings);
 
-// A CSV field, quoted when it holds a comma, a quote or a line break.
-std::string CsvField(const std::string& text);
-
 } // namespace lk::settings

@@ -128,5 +128,15 @@ TEST(TraceCsvTest, EveryColumnOfTheViewerAndTheRegisterName) {
               "0x00001,0000000013,Write,1,0x22,1,1 of 1,0x00A0,\"PLL \"\"Control\"\", main\"\n");
 }
 
+TEST(TraceCsvTest, RowsCountOnFromTheFirstTraceAddressRead) {
+    std::ostringstream out;
+    WriteTraceCsv(out, std::span(kTrace).subspan(3), {}, 0x1FFFE);
+    EXPECT_EQ(out.str(),
+              "Trace Address,Timestamp (us),Q-WIRE,Device,Address,Bytes per Access,Access,Data,"
+              "Register\n"
+              "0x1FFFE,0000000005,Read,1,0xE1,1,1 of 1,0xFFFF,\n"
+              "0x1FFFF,4294967280,Write,1,0x11,1,1 of 1,0x1234,\n");
+}
+
 } // namespace
 } // namespace lk::analysis

@@ -187,7 +187,7 @@ TEST_F(TraceViewer, NamesRegistersShowsTheTimelineAndExports) {
              auto* list = Child<QTreeWidget>(&trace, "traceList");
              ASSERT_EQ(list->topLevelItemCount(), 5);
              EXPECT_EQ(Row(list, 0)[8], QString()); // no register of that address
-             EXPECT_EQ(Row(list, 1)[8], QStringLiteral("General Control Reg Read-Back"));
+             EXPECT_EQ(Row(list, 1)[8], QStringLiteral("General Control Reg read-back"));
              EXPECT_EQ(Row(list, 2)[8], QStringLiteral("PLL Control"));
              EXPECT_EQ(Row(list, 3)[8], QStringLiteral("General Control Reg"));
 
@@ -229,7 +229,7 @@ TEST_F(TraceViewer, NamesRegistersShowsTheTimelineAndExports) {
     ASSERT_EQ(csv.size(), 6); // heading, four entries, the final newline
     EXPECT_TRUE(csv[0].endsWith(QStringLiteral(",Data,Register")));
     EXPECT_TRUE(csv[2].endsWith(QStringLiteral(",Read,1,0xE1,1,1 of 1,0x0001,"
-                                               "General Control Reg Read-Back")))
+                                               "General Control Reg read-back")))
         << csv[2].toStdString();
 }
 

@@ -35,7 +35,7 @@ TEST(BusLog, RowsAndCsv) {
     EXPECT_EQ(lines[1], ",Script start,,,,sweep.pes");
     EXPECT_EQ(lines[2], "2,Write,$17,Extended RX Offset Register($17),$3F1F,OK");
     // A failed read has no value.
-    EXPECT_EQ(lines[3], "1,Read,$E1,General Control Read-back($E1),,Failed");
+    EXPECT_EQ(lines[3], "1,Read,$E1,General Control Reg read-back($E1),,Failed");
     EXPECT_EQ(lines[4], ",Script end,,,,\"Script finished, \"\"ok\"\"\"");
 }
 
