@@ -4,7 +4,6 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ProgramEnd.h"
 #include "gui/SheetRules.h"
-#include "kit/RegisterTransfer.h"
 
 namespace lk {
 
@@ -16,32 +15,36 @@ void CRegisterPage::OnKillActive() {
     Sheet()->ShowRegisterCommands(false);
 }
 
-bool CRegisterPage::Send(const device::RegisterWrite& write) {
-    if (ProgramEndRequested()) {
+bool CRegisterPage::Transfer(const KitTransfer& transfer) {
+    bool ending = ProgramEndRequested();
+    if (ending) {
         return false;
     }
-    CLK3100Brd& board = Sheet()->Board();
-    const std::uint8_t header = Sheet()->SelectedHeader();
-    const bool sent = SendRegisterWrite(board, write, header);
-    if (!sent) {
+    const bool done = transfer(Sheet()->Board(), Sheet()->SelectedHeader(), [&ending] {
+        ending = ProgramEndRequested();
+        return !ending;
+    });
+    if (!done && !ending) {
         ShowFatalError(this, kCommunicationError);
-        return false;
     }
-    Written(write.address);
-    return true;
+    return done;
+}
+
+bool CRegisterPage::Send(const device::RegisterWrite& write) {
+    const bool sent =
+        Transfer([&write](CLK3100Brd& board, std::uint8_t header, const ExchangeGate&) {
+            return SendRegisterWrite(board, write, header);
+        });
+    if (sent) {
+        Written(write.address);
+    }
+    return sent;
 }
 
 bool CRegisterPage::Receive(const device::RegisterRead& read, std::uint16_t& value) {
-    if (ProgramEndRequested()) {
-        return false;
-    }
-    CLK3100Brd& board = Sheet()->Board();
-    const std::uint8_t header = Sheet()->SelectedHeader();
-    const bool received = ReceiveRegisterRead(board, read, header, value);
-    if (!received) {
-        ShowFatalError(this, kCommunicationError);
-    }
-    return received;
+    return Transfer([&read, &value](CLK3100Brd& board, std::uint8_t header, const ExchangeGate&) {
+        return ReceiveRegisterRead(board, read, header, value);
+    });
 }
 
 } // namespace lk

@@ -5,8 +5,10 @@
 #include "device/ReadOnlyBlock.h"
 #include "device/RegisterFields.h"
 #include "gui/SheetPage.h"
+#include "kit/RegisterTransfer.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace lk {
 
@@ -34,6 +36,14 @@ protected:
     // nothing more is sent and false comes back at once.
     bool Send(const device::RegisterWrite& write);
     bool Receive(const device::RegisterRead& read, std::uint16_t& value);
+
+    // Exchanges with the board on a header, stopped by the gate before any further exchange.
+    using KitTransfer =
+        std::function<bool(CLK3100Brd& board, std::uint8_t header, const ExchangeGate& mayGoOn)>;
+    // A transfer of the kit library on the selected header, with Send's rules: nothing is sent
+    // once the program's end has been requested, and a failed exchange shows the communication
+    // error.
+    bool Transfer(const KitTransfer& transfer);
 };
 
 } // namespace lk

@@ -262,18 +262,17 @@ bool CRegisterPage2::WritePllDividers() {
         ShowErrorMessage(this, Latin1(device::kInvalidDividersMessage));
         return false;
     }
-    for (const device::RegisterWrite& write : *writes) {
-        if (!Send(write)) {
-            return false;
+    const bool written =
+        Transfer([this](CLK3100Brd& board, std::uint8_t header, const ExchangeGate& mayGoOn) {
+            return lk::WritePllDividers(board, header, state_, mayGoOn);
+        });
+    ShowState();
+    if (written) {
+        for (const device::RegisterWrite& write : *writes) {
+            Written(write.address);
         }
     }
-    Sheet()->Board().Sleep(static_cast<unsigned>(device::kDividerSettleTime.count()));
-    for (const device::RegisterRead& read : device::DividerReadBackOrder()) {
-        if (!ReadInto(read)) {
-            return false;
-        }
-    }
-    return true;
+    return written;
 }
 
 bool CRegisterPage2::WriteVcoControl() {
@@ -298,16 +297,6 @@ bool CRegisterPage2::ReadReadOnlyBlock() {
         ShowErrorMessage(this, QStringLiteral("Error - No device answers on Q-WIRE header %1")
                                    .arg(Sheet()->SelectedHeader()));
     }
-    return true;
-}
-
-bool CRegisterPage2::ReadInto(const device::RegisterRead& read) {
-    std::uint16_t value = 0;
-    if (!Receive(read, value)) {
-        return false;
-    }
-    device::ApplyReadBack(state_, read.address, value);
-    ShowState();
     return true;
 }
 

@@ -54,7 +54,6 @@ private:
     QGroupBox* BuildPllGroup();
     QGroupBox* BuildReadOnlyGroup();
     void TakeFrequencyTexts();
-    bool ReadInto(const device::RegisterRead& read);
     void ShowState();
 
     device::PageForm form_;

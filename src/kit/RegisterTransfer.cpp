@@ -4,6 +4,14 @@
 
 namespace lk {
 
+namespace {
+
+bool MayGoOn(const ExchangeGate& gate) {
+    return !gate || gate();
+}
+
+} // namespace
+
 bool SendRegisterWrite(CLK3100Brd& board, const device::RegisterWrite& write, std::uint8_t header) {
     return write.widthBits == 16
                ? board.WriteRegister16(write.address, write.value, header)
@@ -23,10 +31,11 @@ bool ReceiveRegisterRead(CLK3100Brd& board, const device::RegisterRead& read, st
 }
 
 bool ReadIntoPage2(CLK3100Brd& board, std::span<const device::RegisterRead> reads,
-                   std::uint8_t header, device::RegisterPage2State& state) {
+                   std::uint8_t header, device::RegisterPage2State& state,
+                   const ExchangeGate& mayGoOn) {
     for (const device::RegisterRead& read : reads) {
         std::uint16_t value = 0;
-        if (!ReceiveRegisterRead(board, read, header, value)) {
+        if (!MayGoOn(mayGoOn) || !ReceiveRegisterRead(board, read, header, value)) {
             return false;
         }
         device::ApplyReadBack(state, read.address, value);
@@ -34,18 +43,19 @@ bool ReadIntoPage2(CLK3100Brd& board, std::span<const device::RegisterRead> read
     return true;
 }
 
-bool WritePllDividers(CLK3100Brd& board, std::uint8_t header, device::RegisterPage2State& state) {
+bool WritePllDividers(CLK3100Brd& board, std::uint8_t header, device::RegisterPage2State& state,
+                      const ExchangeGate& mayGoOn) {
     const auto writes = device::DividerWrites(state);
     if (!writes) {
         return false;
     }
     for (const device::RegisterWrite& write : *writes) {
-        if (!SendRegisterWrite(board, write, header)) {
+        if (!MayGoOn(mayGoOn) || !SendRegisterWrite(board, write, header)) {
             return false;
         }
     }
     board.Sleep(static_cast<unsigned>(device::kDividerSettleTime.count()));
-    return ReadIntoPage2(board, device::DividerReadBackOrder(), header, state);
+    return ReadIntoPage2(board, device::DividerReadBackOrder(), header, state, mayGoOn);
 }
 
 } // namespace lk

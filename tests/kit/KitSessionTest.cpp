@@ -1,9 +1,12 @@
 // The kit session against the simulated kit: each start-up step's outcome, the variant found on
-// the headers, the reset wait, and the board-name write.
+// the headers, the reset wait, the board-name write, and the divider write's gate.
 #include "kit/KitSession.h"
 
+#include "device/ReadOnlyBlock.h"
+#include "kit/RegisterTransfer.h"
 #include "link/SimDriver.h"
 #include "sim/Kit.h"
+#include "sim/TargetDevice.h"
 #include "support/RecordingNotifier.h"
 
 #include <algorithm>
@@ -173,6 +176,43 @@ TEST_F(KitSessionTest, NameWriteKeepsEightCharactersAndNeedsRoomForThem) {
         EXPECT_EQ(session.WriteBoardName(c.name).failure, c.failure);
         ASSERT_TRUE(session.ReadBoardName());
         EXPECT_EQ(session.Board().BoardName(), c.nameReadBack);
+    }
+}
+
+// The divider write asks its gate before each exchange (the five writes, then each read-back)
+// and sends nothing once the gate has said no: the window stops there when its end is asked for.
+TEST_F(KitSessionTest, PllDividerWriteSendsNothingAfterItsGateStopsIt) {
+    UseKit("header1=plus16");
+    ASSERT_TRUE(kit.Start({}));
+    sim::TargetDevice& target = ActiveSimKit()->Device(1);
+    const std::size_t exchanges = 5 + device::DividerReadBackOrder().size();
+    for (const std::size_t allowed : {std::size_t{0}, std::size_t{3}, std::size_t{5}, exchanges}) {
+        SCOPED_TRACE(allowed);
+        target.PowerOnReset();
+        device::RegisterPage2State state = device::PowerOnPage2(true);
+        state.comparisonKHz = "10"; // dividers with no zero byte: each write shows
+        state.requiredMHz = "100";
+        ASSERT_TRUE(device::ApplyCalculation(state).valid);
+        state.pllEnabled = true;
+        const auto writes = device::DividerWrites(state);
+        ASSERT_TRUE(writes);
+        std::vector<std::uint16_t> before;
+        for (const device::RegisterWrite& write : *writes) {
+            before.push_back(target.Register(write.address));
+        }
+        const auto readBackBefore = state.dividerReadBack;
+        std::size_t asked = 0;
+        const bool written =
+            WritePllDividers(kit.Board(), 1, state, [&] { return asked++ < allowed; });
+        EXPECT_EQ(written, allowed == exchanges);
+        EXPECT_EQ(asked, std::min(allowed + 1, exchanges));
+        for (std::size_t i = 0; i < writes->size(); ++i) {
+            EXPECT_EQ(target.Register((*writes)[i].address),
+                      i < allowed ? (*writes)[i].value : before[i])
+                << "write " << i;
+        }
+        EXPECT_EQ(state.dividerReadBack != readBackBefore, allowed > 5)
+            << "the read-back fills the state only once it is read";
     }
 }
 
