@@ -3,21 +3,17 @@
 // whether the receive queue ever overflowed, and the longest the window went without its
 // event loop turning, and the share of one core the GUI thread spends while the script prints.
 // The whole program runs, offscreen, as a user would drive it.
+#include "WindowBenchSupport.h"
 #include "gui/CLS3100Sheet.h"
 #include "gui/CScript.h"
-#include "gui/FileDialogs.h"
-#include "gui/MessageBoxes.h"
 #include "gui/ProgramEnd.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <ctime>
 #include <fstream>
 
@@ -32,30 +28,6 @@ double ThreadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-class OkBoxes : public MessageBoxes {
-public:
-    QMessageBox::StandardButton Show(const MessageRequest&) override { return QMessageBox::Ok; }
-};
-
-class OneScript : public FileDialogs {
-public:
-    explicit OneScript(QString path) : path_(std::move(path)) {}
-    QString OpenFile(const FileDialogRequest&) override { return path_; }
-    QString SaveFile(const FileDialogRequest&) override { return {}; }
-
-private:
-    QString path_;
-};
-
-QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "script_page_bench";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication* application = new QApplication(argc, argv);
-    return *application;
 }
 
 struct Measured {
@@ -115,40 +87,28 @@ Measured RunPrintLoop() {
         }
     });
     poll.start();
-    ClearProgramEndRequest();
-    QTimer::singleShot(0, &sheet, [&sheet] {
-        sheet.exec();
-        QCoreApplication::exit(0);
-    });
-    QCoreApplication::exec();
+    bench::RunProgram(sheet);
     return measured;
 }
 
 void BM_ScriptPagePrintLoop(benchmark::State& state) {
-    Application();
-    // Settings of its own, with the one-time introduction already seen.
+    bench::OffscreenApplication();
     QTemporaryDir folder;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
-    QSettings(QStringLiteral("Tarvo"), QStringLiteral("LS3100"))
-        .setValue(QStringLiteral("IntroDialog/Value"), 1);
+    bench::PrepareProgram(folder, "pace=line");
     const QString script = folder.filePath(QStringLiteral("print_loop.pes"));
     std::ofstream(script.toStdString()) << "i word 0\n"
                                            "loop add 1, i\n"
                                            "  disp \"%u\", i\n"
                                            "  jmp loop\n";
-    setenv("LK3100_DRIVER", "sim", 1);
-    setenv("LK3100_SIM", "pace=line", 1);
-    setenv("LK3100_FIRMWARE", LK_SIM_FIRMWARE, 1);
-    OkBoxes boxes;
-    OneScript dialogs(script);
-    SetMessageBoxes(&boxes);
-    SetFileDialogs(&dialogs);
+    bench::OkBoxes boxes;
+    bench::ChosenFiles dialogs(script, {});
     Measured measured;
-    for (auto _ : state) {
-        measured = RunPrintLoop();
+    {
+        const bench::StandIns standIns(boxes, dialogs);
+        for (auto _ : state) {
+            measured = RunPrintLoop();
+        }
     }
-    SetMessageBoxes(nullptr);
-    SetFileDialogs(nullptr);
     if (measured.seconds > 0) {
         state.counters["lines_per_s"] = measured.lines / measured.seconds;
         // The GUI thread's CPU time over the run's wall time: 1 is one whole core.

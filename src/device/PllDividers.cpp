@@ -25,6 +25,34 @@ std::optional<std::int32_t> TruncateToInt32(double value) {
     return static_cast<std::int32_t>(t);
 }
 
+// A number for a message: as short as it reads ("12.5", "3276.8", "2.5e-07").
+std::string NumberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+// The line of one divider whose quotient lies outside 0..max, or none when it lies within.
+std::optional<std::string> DividerLimitLine(const char* divider, double quotient, std::uint32_t max,
+                                            const char* frequencyName, double comparisonKHz) {
+    const auto value = TruncateToInt32(quotient);
+    if (value && *value >= 0 && static_cast<std::uint32_t>(*value) <= max) {
+        return std::nullopt;
+    }
+    std::string line = divider;
+    if (value) {
+        line += " = " + std::to_string(*value);
+    }
+    if (value ? *value < 0 : quotient < 0) {
+        return line + " is below its minimum of 0: the " + frequencyName + " must not be negative.";
+    }
+    // Truncation keeps every quotient below max + 1 within range.
+    const double limitMHz = (static_cast<double>(max) + 1.0) * comparisonKHz / 1000.0;
+    return line + " is above its maximum of " + std::to_string(max) + ": the " + frequencyName +
+           " must be below " + NumberText(limitMHz) + " MHz at a Comparison Frequency of " +
+           NumberText(comparisonKHz) + " kHz.";
+}
+
 } // namespace
 
 double LeadingDecimalNumber(std::string_view text) {
@@ -97,6 +125,28 @@ PllCalculation CalculatePllDividers(std::string_view requiredMHz, std::string_vi
         result.errorHz = (actual - required) * 1e6;
     }
     return result;
+}
+
+std::string InvalidDividersMessage(std::string_view requiredMHz, std::string_view comparisonKHz,
+                                   std::string_view referenceMHz) {
+    std::string message(kInvalidDividersMessage);
+    const double comparison = LeadingDecimalNumber(comparisonKHz);
+    // Both dividers are quotients by the comparison frequency: without a positive one neither
+    // has a meaningful value.
+    if (!(comparison > 0.0) || !std::isfinite(comparison)) {
+        return message + "\nThe Comparison Frequency must be above 0 kHz.";
+    }
+    const double required = LeadingDecimalNumber(requiredMHz);
+    const double reference = LeadingDecimalNumber(referenceMHz);
+    for (const auto& line : {DividerLimitLine("M", required * 1000.0 / comparison, kMaxM,
+                                              "Required Frequency", comparison),
+                             DividerLimitLine("R", reference * 1000.0 / comparison, kMaxR,
+                                              "Reference Frequency", comparison)}) {
+        if (line) {
+            message += "\n" + *line;
+        }
+    }
+    return message;
 }
 
 std::string ActualFrequencyText(std::optional<double> actualMHz) {

@@ -34,6 +34,12 @@ struct PllCalculation {
 PllCalculation CalculatePllDividers(std::string_view requiredMHz, std::string_view comparisonKHz,
                                     std::string_view referenceMHz);
 
+// The message of a refused calculation: kInvalidDividersMessage, then a line for each limit the
+// frequencies broke, with the limit's value ("M = 264000 is above its maximum of 262143: the
+// Required Frequency must be below 3276.8 MHz at a Comparison Frequency of 12.5 kHz.").
+std::string InvalidDividersMessage(std::string_view requiredMHz, std::string_view comparisonKHz,
+                                   std::string_view referenceMHz);
+
 // The texts beside M and R: the frequency the dividers give in MHz to the hertz
 // ("896.000000 MHz"), and its difference from the required frequency in whole hertz with its
 // sign ("-10 Hz", "0 Hz"). Without a value (R is 0) both read "-".

@@ -75,6 +75,15 @@ std::optional<std::array<RegisterWrite, 5>> DividerWrites(const RegisterPage2Sta
     return PllDividerWrites(*m, *r, state.pllEnabled, state.chargePumpEnabled);
 }
 
+UnwrittenDividers DividersNotWritten(const RegisterPage2State& state) {
+    const auto& d = state.dividerReadBack;
+    const std::uint32_t heldM = static_cast<std::uint32_t>(d[2] & 0x03) << 16 |
+                                static_cast<std::uint32_t>(d[1]) << 8 | d[0];
+    const std::uint32_t heldR = static_cast<std::uint32_t>(d[4] & 0x7F) << 8 | d[3];
+    return {DividerFromText(state.mText, kMaxM) != heldM,
+            DividerFromText(state.rText, kMaxR) != heldR};
+}
+
 RegisterWrite VcoControlWrite(const RegisterPage2State& state) {
     return ComposeWrite(VcoControlRegister(), state.vco, 0);
 }

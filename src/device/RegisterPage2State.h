@@ -49,6 +49,15 @@ PllCalculation ApplyCalculation(RegisterPage2State& state);
 // hold a divider in range (Calculate never leaves such a text).
 std::optional<std::array<RegisterWrite, 5>> DividerWrites(const RegisterPage2State& state);
 
+// Which divider texts the device does not hold as its last read-back of $D0..$D4 shows them:
+// calculated (or loaded, or reset) but not yet written. A text that is no divider in range never
+// counts as held.
+struct UnwrittenDividers {
+    bool m = false;
+    bool r = false;
+};
+UnwrittenDividers DividersNotWritten(const RegisterPage2State& state);
+
 // VCO Control as composed from the page's controls.
 RegisterWrite VcoControlWrite(const RegisterPage2State& state);
 

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,6 +50,20 @@ QPushButton* NamedButton(const char* name, const QString& text) {
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     return button;
+}
+
+// Beside a divider the device does not hold yet. It keeps its room while hidden, so the
+// fields never move as it comes and goes.
+QLabel* NotWrittenMark(const char* name) {
+    auto* mark = new QLabel(QStringLiteral("not written"));
+    mark->setObjectName(QString::fromLatin1(name));
+    mark->setToolTip(QStringLiteral("The device does not hold this divider yet: "
+                                    "Write PLL Div Reg writes it"));
+    mark->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
+    QSizePolicy policy = mark->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    mark->setSizePolicy(policy);
+    return mark;
 }
 
 void SetTextIfChanged(QLineEdit* edit, const std::string& text) {
@@ -97,6 +112,8 @@ QGroupBox* CRegisterPage2::BuildPllGroup() {
     actual_->setObjectName(QStringLiteral("actualFrequency"));
     error_ = new QLabel;
     error_->setObjectName(QStringLiteral("frequencyError"));
+    mNotWritten_ = NotWrittenMark("mNotWritten");
+    rNotWritten_ = NotWrittenMark("rNotWritten");
     // Wide enough for any value, so the M and R fields never move as the texts change.
     const QFontMetrics metrics(actual_->font());
     actual_->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("-0000.000000 MHz")));
@@ -128,10 +145,19 @@ QGroupBox* CRegisterPage2::BuildPllGroup() {
     addRow(2, QStringLiteral("Reference Frequency"), reference_, QStringLiteral("MHz"));
     grid->addWidget(calculate, 3, 1, 1, 2);
     // The dividers, and beside them what they really give: the calculation truncates.
+    // Each divider with its mark, in the room the actual frequency's text needs anyway.
+    const auto withMark = [](QLineEdit* field, QLabel* mark) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(field);
+        row->addWidget(mark);
+        row->addStretch();
+        return row;
+    };
     grid->addWidget(new QLabel(QStringLiteral("M =")), 0, 3, Qt::AlignRight);
-    grid->addWidget(m_, 0, 4);
+    grid->addLayout(withMark(m_, mNotWritten_), 0, 4);
     grid->addWidget(new QLabel(QStringLiteral("R =")), 1, 3, Qt::AlignRight);
-    grid->addWidget(r_, 1, 4);
+    grid->addLayout(withMark(r_, rNotWritten_), 1, 4);
     grid->addWidget(new QLabel(QStringLiteral("Actual")), 2, 3, Qt::AlignRight);
     grid->addWidget(actual_, 2, 4);
     grid->addWidget(new QLabel(QStringLiteral("Error")), 3, 3, Qt::AlignRight);
@@ -219,7 +245,8 @@ void CRegisterPage2::TakeFrequencyTexts() {
 void CRegisterPage2::Calculate() {
     TakeFrequencyTexts();
     if (!device::ApplyCalculation(state_).valid) {
-        ShowErrorMessage(this, Latin1(device::kInvalidDividersMessage));
+        ShowErrorMessage(this, Text(device::InvalidDividersMessage(
+                                   state_.requiredMHz, state_.comparisonKHz, state_.referenceMHz)));
         return;
     }
     ShowState();
@@ -341,6 +368,9 @@ void CRegisterPage2::ShowState() {
     SetTextIfChanged(reference_, state_.referenceMHz);
     SetTextIfChanged(m_, state_.mText);
     SetTextIfChanged(r_, state_.rText);
+    const device::UnwrittenDividers unwritten = device::DividersNotWritten(state_);
+    mNotWritten_->setVisible(unwritten.m);
+    rNotWritten_->setVisible(unwritten.r);
     actual_->setText(Text(device::ActualFrequencyText(state_.actualMHz)));
     error_->setText(Text(device::FrequencyErrorText(state_.errorHz)));
     chargePump_->setChecked(state_.chargePumpEnabled);

@@ -63,6 +63,8 @@ private:
     QLineEdit* reference_ = nullptr;
     QLineEdit* m_ = nullptr;
     QLineEdit* r_ = nullptr;
+    QLabel* mNotWritten_ = nullptr;
+    QLabel* rNotWritten_ = nullptr;
     QLabel* actual_ = nullptr;
     QLabel* error_ = nullptr;
     QCheckBox* chargePump_ = nullptr;

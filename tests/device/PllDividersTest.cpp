@@ -137,6 +137,69 @@ TEST(PllCalculation, MessageText) {
     EXPECT_EQ(kInvalidDividersMessage, "Error - Invalid M and N result");
 }
 
+struct RefusalCase {
+    const char* what;
+    std::string required, comparison, reference;
+    std::string limits; // the lines after kInvalidDividersMessage
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class RefusalMessageTest : public testing::TestWithParam<RefusalCase> {};
+
+// A refused calculation names each limit it broke and the limit's value, after the message
+// that has always stood there.
+TEST_P(RefusalMessageTest, NamesTheBrokenLimit) {
+    const RefusalCase& c = GetParam();
+    ASSERT_FALSE(CalculatePllDividers(c.required, c.comparison, c.reference).valid);
+    EXPECT_EQ(InvalidDividersMessage(c.required, c.comparison, c.reference),
+              std::string(kInvalidDividersMessage) + "\n" + c.limits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frequencies, RefusalMessageTest,
+    testing::Values(
+        RefusalCase{"M above its maximum", "3300", "12.5", "19.2",
+                    "M = 264000 is above its maximum of 262143: the Required Frequency must be "
+                    "below 3276.8 MHz at a Comparison Frequency of 12.5 kHz."},
+        // The first M beyond the 18 bits: 3276.8 MHz itself is refused.
+        RefusalCase{"M one above", "3276.8", "12.5", "19.2",
+                    "M = 262144 is above its maximum of 262143: the Required Frequency must be "
+                    "below 3276.8 MHz at a Comparison Frequency of 12.5 kHz."},
+        RefusalCase{"R above its maximum", "896", "12.5", "500",
+                    "R = 40000 is above its maximum of 32767: the Reference Frequency must be "
+                    "below 409.6 MHz at a Comparison Frequency of 12.5 kHz."},
+        RefusalCase{"limits follow the comparison", "896", "25", "1000",
+                    "R = 40000 is above its maximum of 32767: the Reference Frequency must be "
+                    "below 819.2 MHz at a Comparison Frequency of 25 kHz."},
+        RefusalCase{"both above", "4000", "12.5", "500",
+                    "M = 320000 is above its maximum of 262143: the Required Frequency must be "
+                    "below 3276.8 MHz at a Comparison Frequency of 12.5 kHz.\n"
+                    "R = 40000 is above its maximum of 32767: the Reference Frequency must be "
+                    "below 409.6 MHz at a Comparison Frequency of 12.5 kHz."},
+        RefusalCase{"M negative", "-896", "12.5", "19.2",
+                    "M = -71680 is below its minimum of 0: the Required Frequency must not be "
+                    "negative."},
+        RefusalCase{"R negative", "896", "12.5", "-19.2",
+                    "R = -1536 is below its minimum of 0: the Reference Frequency must not be "
+                    "negative."},
+        // Beyond 32 bits there is no divider value to show, only the limit.
+        RefusalCase{"M beyond int32", "4294967296000", "1000", "19.2",
+                    "M is above its maximum of 262143: the Required Frequency must be below "
+                    "262144 MHz at a Comparison Frequency of 1000 kHz."},
+        RefusalCase{"M infinite", "1e400", "12.5", "19.2",
+                    "M is above its maximum of 262143: the Required Frequency must be below "
+                    "3276.8 MHz at a Comparison Frequency of 12.5 kHz."},
+        RefusalCase{"comparison 0", "896", "0", "19.2",
+                    "The Comparison Frequency must be above 0 kHz."},
+        RefusalCase{"comparison empty", "896", "", "19.2",
+                    "The Comparison Frequency must be above 0 kHz."},
+        RefusalCase{"comparison negative", "896", "-12.5", "19.2",
+                    "The Comparison Frequency must be above 0 kHz."}),
+    ::lk::test::PrintedCaseName());
+
 struct DividerWriteCase {
     std::uint32_t m, r;
     bool pll, chargePump;

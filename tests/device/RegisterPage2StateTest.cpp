@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lk::device {
@@ -80,6 +81,49 @@ TEST(Page2Writes, BadDividerTextsWriteNothing) {
     state.mText = "71680";
     state.rText = "40000";
     EXPECT_FALSE(DividerWrites(state));
+}
+
+// The page marks the dividers the device's read-back does not show: after a write and its
+// read-back nothing is marked; a new M or R is marked until it is written.
+TEST(Page2Unwritten, FollowsTheDividerReadBack) {
+    RegisterPage2State state = PowerOnPage2(true);
+    const auto unwritten = [&state] {
+        const UnwrittenDividers u = DividersNotWritten(state);
+        return std::pair{u.m, u.r};
+    };
+    EXPECT_EQ(unwritten(), std::pair(true, true)) << "the device powers on with 0 and 0";
+
+    // M 71680 = $01:$18:$00 with PLL E/D, Charge Pump E/D, lock and variant bits in $D2;
+    // R 1536 = $06:$00.
+    for (const auto& [address, value] : {std::pair<std::uint8_t, std::uint16_t>{0xD0, 0x00},
+                                         {0xD1, 0x18},
+                                         {0xD2, 0xF1},
+                                         {0xD3, 0x00},
+                                         {0xD4, 0x06}}) {
+        ApplyReadBack(state, address, value);
+    }
+    EXPECT_EQ(unwritten(), std::pair(false, false));
+
+    state.requiredMHz = "100";
+    ApplyCalculation(state);
+    EXPECT_EQ(unwritten(), std::pair(true, false)) << "R stays as written";
+    state.requiredMHz = "896";
+    ApplyCalculation(state);
+    EXPECT_EQ(unwritten(), std::pair(false, false)) << "back to what the device holds";
+    state.comparisonKHz = "25";
+    ApplyCalculation(state);
+    EXPECT_EQ(unwritten(), std::pair(true, true));
+
+    // An empty header reads all ones: no divider written there.
+    state = PowerOnPage2(true);
+    state.mText = "262143";
+    state.rText = "32767";
+    for (std::uint8_t address = 0xD0; address <= 0xD4; ++address) {
+        ApplyReadBack(state, address, 0xFF);
+    }
+    EXPECT_EQ(unwritten(), std::pair(false, false)) << "the 18 and 15 bits of all ones";
+    state.mText = "262144";
+    EXPECT_EQ(unwritten(), std::pair(true, false)) << "a text beyond the divider is never held";
 }
 
 TEST(Page2Writes, VcoControlFromItsFields) {

@@ -7,7 +7,11 @@
 #include "sim/TargetDevice.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QTabWidget>
+#include <utility>
 
 namespace lk::test {
 namespace {
@@ -111,26 +115,41 @@ TEST_P(RegisterPage2, CalculateRefusesDividersOutOfRange) {
     RunRunningProgram([&](CLS3100Sheet& sheet) {
         sheet.Tabs().setCurrentIndex(kPage2Tab);
         RegisterPageDriver page(sheet);
+        // refusal: the limits the message names after its first line; null when accepted.
         const struct {
             const char* required;
             const char* comparison;
             const char* reference;
-            bool refused;
+            const char* refusal;
             const char* m;
             const char* r;
             const char* actual;
             const char* error;
         } cases[] = {
-            {"3300", "12.5", "19.2", true, "71680", "1536", "896.000000 MHz", "0 Hz"},
-            {"896", "12.5", "500", true, "71680", "1536", "896.000000 MHz", "0 Hz"},
-            {"896", "0", "19.2", true, "71680", "1536", "896.000000 MHz", "0 Hz"},
-            {"896", "", "19.2", true, "71680", "1536", "896.000000 MHz", "0 Hz"},
-            {"", "12.5", "19.2", false, "0", "1536", "0.000000 MHz", "0 Hz"},
+            {"3300", "12.5", "19.2",
+             "M = 264000 is above its maximum of 262143: the Required Frequency must be below "
+             "3276.8 MHz at a Comparison Frequency of 12.5 kHz.",
+             "71680", "1536", "896.000000 MHz", "0 Hz"},
+            {"896", "12.5", "500",
+             "R = 40000 is above its maximum of 32767: the Reference Frequency must be below "
+             "409.6 MHz at a Comparison Frequency of 12.5 kHz.",
+             "71680", "1536", "896.000000 MHz", "0 Hz"},
+            {"3300", "5", "200",
+             "M = 660000 is above its maximum of 262143: the Required Frequency must be below "
+             "1310.72 MHz at a Comparison Frequency of 5 kHz.\n"
+             "R = 40000 is above its maximum of 32767: the Reference Frequency must be below "
+             "163.84 MHz at a Comparison Frequency of 5 kHz.",
+             "71680", "1536", "896.000000 MHz", "0 Hz"},
+            {"896", "0", "19.2", "The Comparison Frequency must be above 0 kHz.", "71680", "1536",
+             "896.000000 MHz", "0 Hz"},
+            {"896", "", "19.2", "The Comparison Frequency must be above 0 kHz.", "71680", "1536",
+             "896.000000 MHz", "0 Hz"},
+            {"", "12.5", "19.2", nullptr, "0", "1536", "0.000000 MHz", "0 Hz"},
             // 8000.9 truncates to 8000: the dividers give 100 MHz, 11.25 kHz short.
-            {"100.01125", "12.5", "19.2", false, "8000", "1536", "100.000000 MHz", "-11250 Hz"},
-            {"896", "12.5", "", false, "71680", "0", "-", "-"},
+            {"100.01125", "12.5", "19.2", nullptr, "8000", "1536", "100.000000 MHz", "-11250 Hz"},
+            {"896", "12.5", "", nullptr, "71680", "0", "-", "-"},
             // The field refuses the sign: 896 stands there.
-            {"-896", "12.5", "19.2", false, "71680", "1536", "896.000000 MHz", "0 Hz"},
+            {"-896", "12.5", "19.2", nullptr, "71680", "1536", "896.000000 MHz", "0 Hz"},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.required) + " / " + c.comparison + " / " + c.reference);
@@ -139,14 +158,16 @@ TEST_P(RegisterPage2, CalculateRefusesDividersOutOfRange) {
             page.TypeInto("comparisonFrequency", QString::fromLatin1(c.comparison));
             page.TypeInto("referenceFrequency", QString::fromLatin1(c.reference));
             page.Click("calculateButton");
-            EXPECT_EQ(boxes.shown, c.refused ? std::vector<RecordedMessage>{ErrorMessage(
-                                                   std::string(device::kInvalidDividersMessage))}
-                                             : std::vector<RecordedMessage>{});
+            EXPECT_EQ(boxes.shown,
+                      c.refusal != nullptr
+                          ? std::vector<RecordedMessage>{ErrorMessage(
+                                std::string(device::kInvalidDividersMessage) + "\n" + c.refusal)}
+                          : std::vector<RecordedMessage>{});
             EXPECT_EQ(page.Page2Text("mDivider"), c.m);
             EXPECT_EQ(page.Page2Text("rDivider"), c.r);
             EXPECT_EQ(page.Page2Text("actualFrequency"), c.actual);
             EXPECT_EQ(page.Page2Text("frequencyError"), c.error);
-            if (!c.refused) {
+            if (c.refusal == nullptr) {
                 page.TypeInto("requiredFrequency", QStringLiteral("896"));
                 page.TypeInto("comparisonFrequency", QStringLiteral("12.5"));
                 page.TypeInto("referenceFrequency", QStringLiteral("19.2"));
@@ -155,6 +176,81 @@ TEST_P(RegisterPage2, CalculateRefusesDividersOutOfRange) {
         }
         // Calculate writes nothing by itself.
         EXPECT_EQ(Kit()->Device(1).Register(0x24), 0x00);
+    });
+}
+
+// M and R that the device does not hold are marked "not written" until a divider write puts
+// them there; the fields stand still as the marks come and go.
+TEST_P(RegisterPage2, DividersNotYetWrittenAreMarked) {
+    RunRunningProgram([&](CLS3100Sheet& sheet) {
+        sheet.Tabs().setCurrentIndex(kPage2Tab);
+        RegisterPageDriver page(sheet);
+        auto* mMark = Child<QLabel>(&page.Page2(), "mNotWritten");
+        auto* rMark = Child<QLabel>(&page.Page2(), "rNotWritten");
+        const auto marks = [&] { return std::pair{!mMark->isHidden(), !rMark->isHidden()}; };
+        auto* mField = Child<QLineEdit>(&page.Page2(), "mDivider");
+        auto* rField = Child<QLineEdit>(&page.Page2(), "rDivider");
+        const auto fieldPlaces = [&] {
+            // Lays out what the marks changed now; turning the event loop would run the
+            // program's next steps.
+            mField->parentWidget()->layout()->activate();
+            return std::pair{mField->pos(), rField->pos()};
+        };
+
+        EXPECT_EQ(mMark->text(), QStringLiteral("not written"));
+        EXPECT_EQ(marks(), std::pair(true, true)) << "the device starts with M and R at 0";
+        const auto places = fieldPlaces();
+        page.Click("writePllButton");
+        EXPECT_EQ(marks(), std::pair(false, false));
+        EXPECT_EQ(fieldPlaces(), places) << "the fields moved";
+
+        // Each step: the required and comparison frequencies, Calculate or Write, the marks.
+        const struct {
+            const char* required;
+            const char* comparison;
+            const char* button;
+            std::pair<bool, bool> marked;
+        } steps[] = {
+            {"100", "12.5", "calculateButton", {true, false}},
+            {"896", "12.5", "calculateButton", {false, false}},  // what the device holds
+            {"3300", "12.5", "calculateButton", {false, false}}, // refused: nothing changes
+            {"896", "25", "calculateButton", {true, true}},
+            {"896", "25", "writePllButton", {false, false}},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(std::string(step.required) + " / " + step.comparison + " " + step.button);
+            page.TypeInto("requiredFrequency", QString::fromLatin1(step.required));
+            page.TypeInto("comparisonFrequency", QString::fromLatin1(step.comparison));
+            page.Click(step.button);
+            EXPECT_EQ(marks(), step.marked);
+        }
+        EXPECT_EQ(boxes.shown.size(), 1u) << "only the refused calculation's message";
+
+        // The device changed behind the page's back: Read Reg shows it.
+        Kit()->Device(1).Write(0x23, 0x01, 1);
+        page.Click("readRegButton");
+        EXPECT_EQ(marks(), std::pair(false, true));
+
+        // With Auto Write a calculation is written at once.
+        Child<QCheckBox>(&sheet, "autoWriteBox")->click();
+        page.TypeInto("requiredFrequency", QStringLiteral("100"));
+        page.Click("calculateButton");
+        EXPECT_EQ(marks(), std::pair(false, false));
+        EXPECT_EQ(fieldPlaces(), places) << "the fields moved";
+    });
+}
+
+// Written to an empty header, the dividers stay marked: the device's read-back shows all ones.
+using EmptyHeaderPage2 = ProgramTest;
+
+TEST_F(EmptyHeaderPage2, DividersWrittenThereStayMarked) {
+    SetKit("header1=none");
+    RunRunningProgram([&](CLS3100Sheet& sheet) {
+        sheet.Tabs().setCurrentIndex(kPage2Tab);
+        RegisterPageDriver page(sheet);
+        page.Click("writePllButton");
+        EXPECT_FALSE(Child<QLabel>(&page.Page2(), "mNotWritten")->isHidden());
+        EXPECT_FALSE(Child<QLabel>(&page.Page2(), "rNotWritten")->isHidden());
     });
 }
 
