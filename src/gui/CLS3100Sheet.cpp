@@ -66,18 +66,22 @@ void PutContentInScrollArea(QWidget& page) {
 }
 
 // The size that shows a whole page, within the screen the sheet is on.
-QSize PreferredSize(const CLS3100Sheet& sheet) {
-    // Room for the largest page, and at least the page area of the dialog templates.
+QSize PreferredSize(const CLS3100Sheet& sheet, const QTabWidget& tabs) {
+    // Room for the largest page, also of those added only once the device is known, and at
+    // least the page area of the dialog templates.
     QSize pages = DialogUnitsToPixels(sheet, kPageWidthDialogUnits, kPageHeightDialogUnits);
-    QSize shownPages;
+    // The sheet's own size hint holds the pages its tabs hold so far, no others.
+    QSize tabbedPages;
     for (const CSheetPage* page : sheet.findChildren<CSheetPage*>()) {
         if (const auto* area = page->findChild<QScrollArea*>()) {
             pages = pages.expandedTo(area->widget()->sizeHint());
         }
-        shownPages = shownPages.expandedTo(page->sizeHint());
+        if (tabs.indexOf(page) >= 0) {
+            tabbedPages = tabbedPages.expandedTo(page->sizeHint());
+        }
     }
     // Around the pages: the tab bar, the frames and the own row.
-    const QSize wanted = sheet.sizeHint() - shownPages + pages;
+    const QSize wanted = sheet.sizeHint() - tabbedPages + pages;
     const QScreen* shownOn = sheet.screen();
     if (shownOn == nullptr) {
         return wanted;
@@ -167,7 +171,7 @@ int CLS3100Sheet::exec() {
     if (!initialised_) {
         initialised_ = true;
         Initialise();
-        resize(PreferredSize(*this));
+        resize(PreferredSize(*this, *tabs_));
     }
     return QDialog::exec();
 }

@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace lk {
@@ -28,6 +29,11 @@ public:
 };
 
 bool TakesWheel(const QWidget* widget) {
+    // A scroll bar is a slider too, but scrolling is what the wheel is for: a page's scroll
+    // area hands the wheel to its scroll bar, which never has focus.
+    if (qobject_cast<const QScrollBar*>(widget) != nullptr) {
+        return false;
+    }
     return qobject_cast<const QComboBox*>(widget) != nullptr ||
            qobject_cast<const QAbstractSlider*>(widget) != nullptr ||
            qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;

@@ -14,9 +14,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -32,12 +34,14 @@ constexpr std::size_t kIntermodulation = 0;
 constexpr std::uint8_t kRxControl = 0x12;
 constexpr std::size_t kStepDoubler = 4;
 
-// One wheel step down over the middle of the widget, as the mouse sends it.
-void WheelOver(QWidget* widget) {
+// One wheel step down over the middle of the widget, as the mouse sends it. False when the
+// widget left the event to its parents.
+bool WheelOver(QWidget* widget) {
     const QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
     QWheelEvent wheel(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &wheel);
+    return wheel.isAccepted();
 }
 
 using TrustedControls = ProgramTest;
@@ -86,6 +90,26 @@ TEST_F(TrustedControls, TheWheelChangesNothingThatHasNoFocus) {
         EXPECT_EQ(offset->value(), 7);
         EXPECT_EQ(Kit()->Device(1).Register(kRxGain), 0x00) << "written by the wheel";
         EXPECT_EQ(Kit()->QWireClockValue(), clock) << "clock changed by the wheel";
+    });
+}
+
+// The wheel that an unfocused list passes on scrolls the page it stands on. (Qt hands only
+// the mouse's own wheel events on to the parents, so the page gets one of its own here.)
+TEST_F(TrustedControls, TheWheelOverAnUnfocusedListScrollsThePage) {
+    RunRunningProgram([&](CLS3100Sheet& sheet) {
+        sheet.Tabs().setCurrentIndex(1);
+        // Low enough that the page must scroll; laid out now, without turning the event loop.
+        sheet.resize(sheet.width(), sheet.minimumSizeHint().height());
+        sheet.layout()->activate();
+        auto* page = sheet.Tabs().currentWidget()->findChild<QScrollArea*>();
+        ASSERT_NE(page, nullptr);
+        QScrollBar* scroll = page->verticalScrollBar();
+        ASSERT_GT(scroll->maximum(), 0) << "the page does not need to scroll";
+        auto* lnaGain = sheet.findChild<QComboBox*>(FieldControlName(kRxGain, kLnaGain));
+        EXPECT_FALSE(WheelOver(lnaGain)) << "the list kept the wheel";
+        EXPECT_EQ(lnaGain->currentIndex(), 0);
+        WheelOver(page->viewport());
+        EXPECT_GT(scroll->value(), 0) << "the page did not scroll";
     });
 }
 
@@ -180,6 +204,25 @@ TEST_F(TrustedControls, TheProgressDialogStandsOverTheSheet) {
     EXPECT_LE(offCentre.manhattanLength(), 20) << offCentre.x() << "," << offCentre.y();
     progress->Close();
     sheet.hide();
+}
+
+// Where the screen has the room (the test's screen is 800x600), the sheet opens large enough
+// for every page added once the device is known: Reg 2 and the script page need no scrolling.
+TEST_F(TrustedControls, ThePagesNeedNoScrollingWhereTheScreenHasRoom) {
+    RunRunningProgram([&](CLS3100Sheet& sheet) {
+        ASSERT_EQ(sheet.Tabs().count(), 4);
+        for (const int tab : {0, 2, 3}) {
+            sheet.Tabs().setCurrentIndex(tab);
+            sheet.layout()->activate();
+            const auto* area = sheet.Tabs().currentWidget()->findChild<QScrollArea*>();
+            ASSERT_NE(area, nullptr);
+            EXPECT_EQ(area->verticalScrollBar()->maximum(), 0)
+                << sheet.Tabs().tabText(tab).toStdString() << " scrolls in a sheet of "
+                << sheet.width() << "x" << sheet.height();
+            EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
+                << sheet.Tabs().tabText(tab).toStdString();
+        }
+    });
 }
 
 // The whole window, its own row included, fits 1366x768 at 100% and 1920x1080 at 200%
