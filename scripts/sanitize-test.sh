@@ -4,7 +4,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${LK_SANITIZE_BUILD_DIR:-$top/build-sanitize}
-LK_BUILD_DIR="$build" "$top/scripts/build.sh" -DLK_SANITIZE=ON -DLK_BUILD_BENCH=OFF "$@"
+# Warnings are checked by the normal build: with the sanitizers' instrumentation GCC warns of
+# uninitialised values inside the standard library that are not there.
+LK_BUILD_DIR="$build" "$top/scripts/build.sh" -DLK_SANITIZE=ON -DLK_BUILD_BENCH=OFF -DLK_WERROR=OFF "$@"
 export ASAN_OPTIONS="strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"

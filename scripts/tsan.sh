@@ -2,7 +2,7 @@
 # Builds the thread-heavy tests (link, board, simulated kit, kit session, script run) with
 # ThreadSanitizer into build-tsan/ (or $LK_TSAN_BUILD_DIR) and runs them, two programs at a
 # time. Any report fails the run; tests/tsan.supp silences only reports from inside Qt.
-# Arguments go to cmake.
+# Warnings are the normal build's check. Arguments go to cmake.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${LK_TSAN_BUILD_DIR:-$top/build-tsan}
@@ -15,7 +15,7 @@ for area in "${areas[@]}"; do
     done < <(grep -o 'lk_add_test([A-Za-z0-9_]*' "$top/tests/$area/CMakeLists.txt" | cut -d'(' -f2)
 done
 LK_BUILD_DIR="$build" LK_BUILD_TARGETS="${programs[*]##*/}" \
-    "$top/scripts/build.sh" -DLK_TSAN=ON -DLK_BUILD_GUI=OFF -DLK_BUILD_BENCH=OFF "$@"
+    "$top/scripts/build.sh" -DLK_TSAN=ON -DLK_BUILD_GUI=OFF -DLK_BUILD_BENCH=OFF -DLK_WERROR=OFF "$@"
 export TSAN_OPTIONS="suppressions=$top/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1"
 
 run_one() {

@@ -77,6 +77,11 @@ void ScriptSession::Post(HostRequest request) {
     }
 }
 
+std::size_t ScriptSession::PendingRequests() const {
+    const std::lock_guard lock(pendingMutex_);
+    return pending_.size();
+}
+
 void ScriptSession::HandlePending() {
     std::deque<Pending> batch;
     for (;;) {

@@ -87,6 +87,9 @@ public:
 
     // How many requests may wait for the window before the run thread is held back.
     static constexpr std::size_t kMaxPendingOutput = 8192;
+    // Requests queued for the window and not yet taken; at kMaxPendingOutput the run thread
+    // waits for the window.
+    std::size_t PendingRequests() const;
 
     const ResultsList& results() const { return results_; }
     // Follows every line the results list takes (user-interface thread).
@@ -134,7 +137,7 @@ private:
     bool communicationFailed_ = false;
     // Requests of a run thread that was stopped are dropped, not handled.
     std::atomic<unsigned> generation_{0};
-    std::mutex pendingMutex_;
+    mutable std::mutex pendingMutex_;
     std::condition_variable pendingDrained_;
     std::deque<Pending> pending_;
     bool stopping_ = false;

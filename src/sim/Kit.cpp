@@ -98,11 +98,13 @@ struct Kit::State : BoardOutput, BoardLink {
         if (Advance(Clock::now()) == 0) {
             return;
         }
-        const std::function<void()> notify = notifier;
         lock.unlock();
         arrived.notify_all();
-        if (notify) {
-            notify();
+        {
+            const std::lock_guard calling(notifierMutex);
+            if (notifier) {
+                notifier();
+            }
         }
         lock.lock();
     }
@@ -143,6 +145,10 @@ struct Kit::State : BoardOutput, BoardLink {
     Board board;
     std::vector<std::uint8_t> userArea;
     std::uint32_t readTimeoutMs = kDefaultTimeoutMs;
+    // Held while the notifier runs, so that once SetRxNotifier has replaced it the old one is
+    // never called again (it signals an event its owner is free to destroy). Taken without
+    // `mutex`, which the notifier may take.
+    std::mutex notifierMutex;
     std::function<void()> notifier;
     std::optional<Clock::time_point> resetAt;
     Clock::time_point boardTime{};
@@ -250,7 +256,7 @@ void Kit::Purge(bool rx, bool tx) {
 }
 
 void Kit::SetRxNotifier(std::function<void()> notifier) {
-    std::lock_guard lock(state_->mutex);
+    const std::lock_guard lock(state_->notifierMutex);
     state_->notifier = std::move(notifier);
 }
 

@@ -57,7 +57,8 @@ public:
     // Bytes that have arrived at the host and wait to be read.
     std::uint32_t RxQueueLength();
     void Purge(bool rx, bool tx);
-    // Called (on any thread) whenever bytes are added to the receive queue.
+    // Called (on any thread) whenever bytes are added to the receive queue. Once this returns,
+    // the notifier it replaced is no longer running nor called again.
     void SetRxNotifier(std::function<void()> notifier);
 
     // EEPROM user area.

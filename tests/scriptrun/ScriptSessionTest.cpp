@@ -65,6 +65,18 @@ protected:
     std::vector<std::string> Lines() const {
         return {session.results().lines().begin(), session.results().lines().end()};
     }
+    // Waits (bounded) until the run thread has queued all the window may owe it, so that its
+    // next request holds it back.
+    bool HeldBackByTheWindow() const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (session.PendingRequests() < ScriptSession::kMaxPendingOutput) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
     // Frames the host wrote with this code.
     std::vector<Bytes> Sent(std::uint8_t code) const {
         std::vector<Bytes> frames;
@@ -266,8 +278,8 @@ TEST_F(ScriptSessionTest, OutputIsTakenInBatchesAndAWindowFarBehindHoldsTheThrea
     Run("  disp \"n %u\"\n  stop\n", flood);
     // The window does not run: the thread queues what it may and then waits; going away
     // must still end it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(session.results().lines().size() == 1); // only "Script running..."
+    ASSERT_TRUE(HeldBackByTheWindow());
+    EXPECT_EQ(session.results().lines().size(), 1u); // only "Script running..."
     // Nothing is lost: once the window runs it gets every line, the newest 500 kept.
     ASSERT_TRUE(ui.RunUntil([&] { return session.results().lines().back() == "n 8999"; }));
     EXPECT_EQ(session.results().lines().size(), 500u);
@@ -275,7 +287,7 @@ TEST_F(ScriptSessionTest, OutputIsTakenInBatchesAndAWindowFarBehindHoldsTheThrea
 
     // Once more, and the session goes away while the thread waits for the window.
     Run("  disp \"n %u\"\n  stop\n", flood);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(HeldBackByTheWindow());
 }
 
 TEST_F(ScriptSessionTest, CorruptedBlockCountIsACommunicationError) {

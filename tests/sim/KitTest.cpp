@@ -272,6 +272,38 @@ TEST(SimSerialLine, NotifierFiresWhenBytesArrive) {
     }
 }
 
+// The owner of the notifier's event destroys it once it has taken the notifier away: a call
+// that had already begun must be over by then, and no later one may come.
+TEST(SimSerialLine, ReplacedNotifierIsOverWhenTheReplaceReturns) {
+    std::atomic<bool> entered{false}, replacing{false}, replaced{false};
+    std::atomic<int> callsAfterReplace{0};
+    auto kit = MakeKit("pace=line");
+    kit->SetRxNotifier([&] {
+        entered = true;
+        const auto start = std::chrono::steady_clock::now();
+        while (!replacing && Since(start) < Ms(2000)) {
+            std::this_thread::yield();
+        }
+        for (int i = 0; i < 1000; ++i) { // the replace goes on meanwhile, unless it waits
+            std::this_thread::yield();
+        }
+        if (replaced) {
+            ++callsAfterReplace;
+        }
+    });
+    ASSERT_EQ(kit->Write(kProbe.data(), 1), 1u);
+    const auto start = std::chrono::steady_clock::now();
+    while (!entered && Since(start) < Ms(2000)) {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(entered);
+    replacing = true;
+    kit->SetRxNotifier(nullptr);
+    replaced = true;
+    kit.reset(); // its line clock, the notifier's thread, has ended
+    EXPECT_EQ(callsAfterReplace.load(), 0);
+}
+
 TEST(SimSerialLine, OneThreadWritesWhileAnotherReads) {
     const auto kit = MakeKit("pace=line");
     constexpr int kProbes = 50;
