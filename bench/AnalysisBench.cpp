@@ -1,5 +1,6 @@
 // The data viewer's work without a window: reading a 10-million-value binary file, drawing it
 // down to pixel columns, and the spectrum of a million points, real and complex.
+#include "BenchDataFiles.h"
 #include "analysis/DataSeries.h"
 #include "analysis/Decimation.h"
 #include "analysis/Spectrum.h"
@@ -7,9 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <numbers>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -18,26 +17,8 @@ constexpr std::size_t kTenMillion = 10'000'000;
 constexpr std::size_t kMillionPoints = std::size_t{1} << 20;
 constexpr std::size_t kPlotColumns = 1600;
 
-// A binary data file of `count` values, written once per program run.
-std::string BinaryFile(std::size_t count) {
-    const auto path =
-        std::filesystem::temp_directory_path() /
-        ("lk_analysis_bench_" + std::to_string(getpid()) + "_" + std::to_string(count) + ".bin");
-    if (!std::filesystem::exists(path)) {
-        std::vector<char> bytes(2 * count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto v = static_cast<std::uint16_t>(
-                std::lround(20000 * std::sin(static_cast<double>(i) * 0.001)));
-            bytes[2 * i] = static_cast<char>(v >> 8);
-            bytes[2 * i + 1] = static_cast<char>(v & 0xFF);
-        }
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
-    }
-    return path.string();
-}
-
 void BM_LoadBinary10M(benchmark::State& state) {
-    const std::string path = BinaryFile(kTenMillion);
+    const std::string path = lk::bench::SineBinaryFile("lk_analysis_bench", kTenMillion);
     for (auto _ : state) {
         auto result = lk::analysis::LoadDataFile(path);
         if (!result.Ok()) {

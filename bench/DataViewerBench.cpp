@@ -1,6 +1,7 @@
 // The data viewer window offscreen on a 10-million-value binary file: opening it up to the
 // first painted frame, and one frame of panning. For comparison, Qt Charts drawing a line
 // series of a million points (the viewer draws min/max per pixel column instead).
+#include "BenchDataFiles.h"
 #include "gui/CDataViewer.h"
 #include "gui/PlotWidget.h"
 
@@ -15,28 +16,13 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
 constexpr std::size_t kTenMillion = 10'000'000;
 
 std::string TenMillionValueFile() {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("lk_data_viewer_bench_" + std::to_string(getpid()) + ".bin");
-    if (!std::filesystem::exists(path)) {
-        std::vector<char> bytes(2 * kTenMillion);
-        for (std::size_t i = 0; i < kTenMillion; ++i) {
-            const auto v = static_cast<std::uint16_t>(
-                std::lround(20000 * std::sin(static_cast<double>(i) * 0.001)));
-            bytes[2 * i] = static_cast<char>(v >> 8);
-            bytes[2 * i + 1] = static_cast<char>(v & 0xFF);
-        }
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
-    }
-    return path.string();
+    return lk::bench::SineBinaryFile("lk_data_viewer_bench", kTenMillion);
 }
 
 // Paints the plot as the screen would: the whole widget into an image of its size.

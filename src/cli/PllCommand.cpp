@@ -33,7 +33,9 @@ void Pll(Context& context, const PllArguments& arguments) {
     }
     const device::PllCalculation calculation = device::ApplyCalculation(state);
     if (!calculation.valid) {
-        throw CommandFailure(kExitUsage, std::string(device::kInvalidDividersMessage));
+        throw CommandFailure(kExitUsage,
+                             device::InvalidDividersMessage(state.requiredMHz, state.comparisonKHz,
+                                                            state.referenceMHz));
     }
     bool locked = false;
     if (arguments.write) {

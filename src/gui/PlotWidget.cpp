@@ -61,6 +61,7 @@ void PlotWidget::SetSeries(std::vector<PlotSeries> series, PlotAxes axes) {
     series_ = std::move(series);
     axes_ = std::move(axes);
     cursor_.reset();
+    view_.SetWhole(0, static_cast<double>(std::max<std::size_t>(Length(), 1)), kSmallestView);
     ShowAll();
 }
 
@@ -72,32 +73,28 @@ std::size_t PlotWidget::Length() const {
     return length;
 }
 
-void PlotWidget::SetView(double first, double last) {
-    const auto length = static_cast<double>(std::max<std::size_t>(Length(), 1));
-    const double smallest = std::min(kSmallestView, length);
-    double width = std::clamp(last - first, smallest, length);
-    first = std::clamp(first, 0.0, length - width);
-    if (first == first_ && first + width == last_) {
-        return;
+void PlotWidget::ViewMoved(bool changed) {
+    if (changed) {
+        update();
+        emit ViewChanged();
     }
-    first_ = first;
-    last_ = first + width;
-    update();
-    emit ViewChanged();
+}
+
+void PlotWidget::SetView(double first, double last) {
+    ViewMoved(view_.Show(first, last));
 }
 
 void PlotWidget::ZoomAt(double index, double factor) {
-    SetView(index - (index - first_) * factor, index + (last_ - index) * factor);
+    ViewMoved(view_.ZoomAt(index, factor));
 }
 
 void PlotWidget::Pan(double fraction) {
-    const double shift = (last_ - first_) * fraction;
-    SetView(first_ + shift, last_ + shift);
+    ViewMoved(view_.Pan(fraction));
 }
 
 void PlotWidget::ShowAll() {
-    first_ = -1; // makes SetView report the change
-    SetView(0, static_cast<double>(Length()));
+    view_.ShowAll();
+    ViewMoved(true); // reported even when the view stays, as after new series
 }
 
 void PlotWidget::SetCursorIndex(std::optional<double> index) {
@@ -113,7 +110,7 @@ QRect PlotWidget::PlotArea(const QRect& area) const {
 double PlotWidget::IndexAtX(int x) const {
     const QRect plot = PlotArea(rect());
     const double fraction = (x - plot.left()) / static_cast<double>(std::max(plot.width(), 1));
-    return first_ + std::clamp(fraction, 0.0, 1.0) * (last_ - first_);
+    return view_.ValueAt(std::clamp(fraction, 0.0, 1.0));
 }
 
 void PlotWidget::Render(QPainter& painter, const QRect& area) const {
@@ -125,7 +122,9 @@ void PlotWidget::Render(QPainter& painter, const QRect& area) const {
         return;
     }
     const auto columns = static_cast<std::size_t>(plot.width());
-    const double span = last_ - first_;
+    const double first = view_.First();
+    const double last = view_.Last();
+    const double span = view_.Width();
     const bool zoomedIn = span < static_cast<double>(columns) / 2;
 
     // The columns of each series, and the vertical range they need.
@@ -133,7 +132,7 @@ void PlotWidget::Render(QPainter& painter, const QRect& area) const {
     double low = INFINITY;
     double high = -INFINITY;
     for (const auto& s : series_) {
-        decimated.push_back(analysis::MinMaxColumns(s.values, first_, last_, columns));
+        decimated.push_back(analysis::MinMaxColumns(s.values, first, last, columns));
         for (const auto& c : decimated.back()) {
             if (!c.empty) {
                 low = std::min<double>(low, c.low);
@@ -160,14 +159,14 @@ void PlotWidget::Render(QPainter& painter, const QRect& area) const {
         return plot.bottom() - (v - low) / (high - low) * (plot.height() - 1);
     };
     const auto xOfIndex = [&](double index) {
-        return plot.left() + (index - first_) / span * plot.width();
+        return plot.left() + view_.FractionOf(index) * plot.width();
     };
 
     // Grid and axis texts.
     const QFontMetrics metrics(painter.font());
     painter.setPen(QColor(225, 225, 225));
-    const double xFirst = axes_.x0 + first_ * axes_.dx;
-    const double xLast = axes_.x0 + last_ * axes_.dx;
+    const double xFirst = axes_.x0 + first * axes_.dx;
+    const double xLast = axes_.x0 + last * axes_.dx;
     const auto xTicks =
         Ticks(std::min(xFirst, xLast), std::max(xFirst, xLast), std::max(2, plot.width() / 110));
     const auto yTicks = Ticks(low, high, std::max(2, plot.height() / 45));
@@ -212,9 +211,9 @@ void PlotWidget::Render(QPainter& painter, const QRect& area) const {
         painter.setPen(QPen(s.color, 1));
         if (zoomedIn) {
             QPainterPath path;
-            const auto begin = static_cast<std::size_t>(std::max(0.0, std::floor(first_)));
+            const auto begin = static_cast<std::size_t>(std::max(0.0, std::floor(first)));
             const auto end =
-                std::min(s.values.size(), static_cast<std::size_t>(std::ceil(last_)) + 1);
+                std::min(s.values.size(), static_cast<std::size_t>(std::ceil(last)) + 1);
             for (std::size_t i = begin; i < end; ++i) {
                 const QPointF point(xOfIndex(static_cast<double>(i)), yOf(s.values[i]));
                 if (i == begin) {
@@ -254,7 +253,7 @@ void PlotWidget::Render(QPainter& painter, const QRect& area) const {
     painter.setClipping(false);
 
     // Cursor and legend.
-    if (cursor_ && *cursor_ >= first_ && *cursor_ <= last_) {
+    if (cursor_ && *cursor_ >= first && *cursor_ <= last) {
         painter.setPen(QPen(QColor(200, 0, 0), 1, Qt::DashLine));
         const double x = xOfIndex(*cursor_);
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
@@ -286,17 +285,14 @@ void PlotWidget::wheelEvent(QWheelEvent* event) {
 void PlotWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         dragX_ = static_cast<int>(event->position().x());
-        dragFirst_ = first_;
+        view_.StartDrag();
     }
 }
 
 void PlotWidget::mouseMoveEvent(QMouseEvent* event) {
     const int x = static_cast<int>(event->position().x());
     if (dragX_) {
-        const double perPixel = (last_ - first_) / std::max(PlotArea(rect()).width(), 1);
-        const double width = last_ - first_;
-        const double first = dragFirst_ - (x - *dragX_) * perPixel;
-        SetView(first, first + width);
+        ViewMoved(view_.DragBy(x - *dragX_, PlotArea(rect()).width()));
     }
     const QRect plot = PlotArea(rect());
     if (x >= plot.left() && x <= plot.right() && Length() > 0) {
@@ -317,7 +313,7 @@ void PlotWidget::leaveEvent(QEvent* /*event*/) {
 }
 
 void PlotWidget::keyPressEvent(QKeyEvent* event) {
-    const double centre = cursor_.value_or((first_ + last_) / 2);
+    const double centre = cursor_.value_or((view_.First() + view_.Last()) / 2);
     switch (event->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:

@@ -4,6 +4,8 @@
 // by the data viewer for waveforms and spectra.
 #pragma once
 
+#include "gui/ZoomRange.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -39,8 +41,8 @@ public:
     std::size_t Length() const;
 
     // The visible range in value indexes, [first, last).
-    double ViewFirst() const { return first_; }
-    double ViewLast() const { return last_; }
+    double ViewFirst() const { return view_.First(); }
+    double ViewLast() const { return view_.Last(); }
     void SetView(double first, double last);
     void ZoomAt(double index, double factor); // factor < 1 zooms in
     void Pan(double fraction);                // of the visible width; > 0 moves right
@@ -69,14 +71,14 @@ protected:
 private:
     QRect PlotArea(const QRect& area) const;
     double IndexAtX(int x) const;
+    // Repaints and tells the viewer when the view changed.
+    void ViewMoved(bool changed);
 
     std::vector<PlotSeries> series_;
     PlotAxes axes_;
-    double first_ = 0;
-    double last_ = 1;
+    ZoomRange view_;
     std::optional<double> cursor_;
     std::optional<int> dragX_;
-    double dragFirst_ = 0;
 };
 
 } // namespace lk

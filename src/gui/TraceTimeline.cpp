@@ -19,6 +19,8 @@ constexpr int kBottomMargin = 28;
 constexpr int kMarkHeight = 14;
 constexpr int kPickDistance = 6;
 constexpr double kZoomStep = 0.8;
+// Narrowest view a zoom leaves, in microseconds.
+constexpr double kSmallestViewUs = 2;
 const QColor kWriteColor(200, 40, 40);
 const QColor kReadColor(30, 80, 200);
 
@@ -41,27 +43,19 @@ void TraceTimeline::SetEntries(std::uint32_t start, std::span<const TraceEntry> 
     lanes_.assign(devices.begin(), devices.end());
     selected_.reset();
     if (accesses_.empty()) {
-        fullFirst_ = 0;
-        fullLast_ = 1;
+        view_.SetWhole(0, 1, kSmallestViewUs);
     } else {
         // A little room on both sides so the first and last marks are not on the frame.
         const auto firstTime = static_cast<double>(accesses_.front().timeUs);
         const auto lastTime = static_cast<double>(accesses_.back().timeUs);
         const double room = std::max(1.0, (lastTime - firstTime) * 0.02);
-        fullFirst_ = firstTime - room;
-        fullLast_ = lastTime + room;
+        view_.SetWhole(firstTime - room, lastTime + room, kSmallestViewUs);
     }
-    ShowAll();
+    update();
 }
 
 void TraceTimeline::ShowAll() {
-    SetView(fullFirst_, fullLast_);
-}
-
-void TraceTimeline::SetView(double first, double last) {
-    const double width = std::clamp(last - first, 2.0, fullLast_ - fullFirst_);
-    first_ = std::clamp(first, fullFirst_, fullLast_ - width);
-    last_ = first_ + width;
+    view_.ShowAll();
     update();
 }
 
@@ -80,7 +74,8 @@ void TraceTimeline::ZoomTo(std::uint32_t traceAddress) {
     const double half = std::max({static_cast<double>(after.timeUs) - centre,
                                   centre - static_cast<double>(before.timeUs), 10.0}) *
                         1.2;
-    SetView(centre - half, centre + half);
+    view_.Show(centre - half, centre + half);
+    update();
 }
 
 QRect TraceTimeline::Area() const {
@@ -89,7 +84,7 @@ QRect TraceTimeline::Area() const {
 
 double TraceTimeline::XOf(double timeUs) const {
     const QRect area = Area();
-    return area.left() + (timeUs - first_) / (last_ - first_) * area.width();
+    return area.left() + view_.FractionOf(timeUs) * area.width();
 }
 
 int TraceTimeline::LaneCentre(std::uint8_t device) const {
@@ -147,9 +142,9 @@ void TraceTimeline::paintEvent(QPaintEvent* /*event*/) {
     }
     // Time axis in microseconds.
     const QString left =
-        QStringLiteral("%1 us").arg(static_cast<qulonglong>(std::max(0.0, first_)));
+        QStringLiteral("%1 us").arg(static_cast<qulonglong>(std::max(0.0, view_.First())));
     const QString right =
-        QStringLiteral("%1 us").arg(static_cast<qulonglong>(std::max(0.0, last_)));
+        QStringLiteral("%1 us").arg(static_cast<qulonglong>(std::max(0.0, view_.Last())));
     const int textY = area.bottom() + metrics.height() + 2;
     painter.drawText(area.left(), textY, left);
     painter.drawText(area.right() - metrics.horizontalAdvance(right), textY, right);
@@ -179,10 +174,9 @@ void TraceTimeline::wheelEvent(QWheelEvent* event) {
     const double steps = event->angleDelta().y() / 120.0;
     if (steps != 0 && !accesses_.empty()) {
         const QRect area = Area();
-        const double at =
-            first_ + (event->position().x() - area.left()) / area.width() * (last_ - first_);
-        const double factor = std::pow(kZoomStep, steps);
-        SetView(at - (at - first_) * factor, at + (last_ - at) * factor);
+        const double at = view_.ValueAt((event->position().x() - area.left()) / area.width());
+        view_.ZoomAt(at, std::pow(kZoomStep, steps));
+        update();
     }
     event->accept();
 }
@@ -190,7 +184,7 @@ void TraceTimeline::wheelEvent(QWheelEvent* event) {
 void TraceTimeline::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         pressX_ = static_cast<int>(event->position().x());
-        pressFirst_ = first_;
+        view_.StartDrag();
         dragged_ = false;
     }
 }
@@ -204,9 +198,8 @@ void TraceTimeline::mouseMoveEvent(QMouseEvent* event) {
         dragged_ = true;
     }
     if (dragged_) {
-        const double width = last_ - first_;
-        const double first = pressFirst_ - dx * width / std::max(Area().width(), 1);
-        SetView(first, first + width);
+        view_.DragBy(dx, Area().width());
+        update();
     }
 }
 

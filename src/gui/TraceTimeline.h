@@ -5,6 +5,7 @@
 #pragma once
 
 #include "analysis/TraceExport.h"
+#include "gui/ZoomRange.h"
 
 #include <QWidget>
 #include <optional>
@@ -26,8 +27,8 @@ public:
     const std::vector<analysis::TimedAccess>& Accesses() const { return accesses_; }
     std::optional<std::uint32_t> Selected() const { return selected_; }
     // The visible time range in microseconds.
-    double ViewFirst() const { return first_; }
-    double ViewLast() const { return last_; }
+    double ViewFirst() const { return view_.First(); }
+    double ViewLast() const { return view_.Last(); }
     // The lane of a device: headers in increasing order.
     std::vector<std::uint8_t> Lanes() const { return lanes_; }
     // The access whose mark is nearest to this point, within a few pixels.
@@ -50,18 +51,13 @@ private:
     QRect Area() const;
     double XOf(double timeUs) const;
     int LaneCentre(std::uint8_t device) const;
-    void SetView(double first, double last);
 
     std::uint32_t start_ = 0;
     std::vector<analysis::TimedAccess> accesses_;
     std::vector<std::uint8_t> lanes_;
     std::optional<std::uint32_t> selected_;
-    double first_ = 0;
-    double last_ = 1;
-    double fullFirst_ = 0;
-    double fullLast_ = 1;
+    ZoomRange view_;
     std::optional<int> pressX_;
-    double pressFirst_ = 0;
     bool dragged_ = false;
 };
 

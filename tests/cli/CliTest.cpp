@@ -192,7 +192,9 @@ TEST_F(Lk3100, PllWriteReportsTheLock) {
                               "Frequency: 896.000000 MHz\nError:     0 Hz\n");
     const ProcessResult invalid = RunLk3100({"pll", "--freq", "1e30"}, folder.string());
     EXPECT_EQ(invalid.exitStatus, 2);
-    EXPECT_EQ(invalid.err, "lk3100: Error - Invalid M and N result\n");
+    // The window's message, then the limit that was broken.
+    EXPECT_TRUE(invalid.err.starts_with("lk3100: Error - Invalid M and N result\n")) << invalid.err;
+    EXPECT_NE(invalid.err.find("is above its maximum of 262143"), std::string::npos) << invalid.err;
 }
 
 TEST_F(Lk3100, CompileErrorsNameScriptAndLine) {
