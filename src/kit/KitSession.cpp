@@ -141,7 +141,7 @@ KitOutcome KitSession::Start(const ResetWait& wait) {
         [this] { return ReadBoardInfo(info_); },
     };
     for (const auto& step : steps) {
-        if (const KitOutcome outcome = step(); !outcome) {
+        if (KitOutcome outcome = step(); !outcome) {
             return outcome;
         }
     }

@@ -11,7 +11,7 @@ namespace lk {
 
 bool DriverTable::Complete() const {
     bool complete = true;
-#define LK_D2XX_CHECK(name) complete = complete && name != nullptr;
+#define LK_D2XX_CHECK(name) complete = complete && (name) != nullptr;
     LK_D2XX_ENTRY_POINTS(LK_D2XX_CHECK)
 #undef LK_D2XX_CHECK
     return complete;

@@ -27,7 +27,7 @@ std::vector<KitUsbNode> FindKitUsbNodes(const std::string& sysfsRoot,
     std::vector<KitUsbNode> nodes;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(sysfsRoot, error)) {
-        const fs::path device = entry.path();
+        const fs::path& device = entry.path();
         if (FirstLine(device / "product") != kBoardDescription) {
             continue;
         }
