@@ -9,6 +9,7 @@
 #include "link/SimDriver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ftdi.h>
@@ -22,10 +23,12 @@ namespace {
 
 // The driver the bridge is played through: the simulated kit of the program that loaded this
 // library when it hands its table over (so its tests see the same kit), else this library's.
-const DriverTable* g_driver = nullptr;
+// Atomic: the reader thread of a port still open uses it while a test hands the table over.
+std::atomic<const DriverTable*> g_driver{nullptr};
 
 const DriverTable& Sim() {
-    return g_driver != nullptr ? *g_driver : SimDriverTable();
+    const DriverTable* driver = g_driver.load();
+    return driver != nullptr ? *driver : SimDriverTable();
 }
 
 // The one simulated bridge the listing returns.
