@@ -13,6 +13,8 @@
 #include <deque>
 #include <dlfcn.h>
 #include <ftdi.h>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -58,7 +60,12 @@ struct LibFtdi {
 #undef LK_LIBFTDI_MEMBER
 };
 
-LibFtdi g_ftdi;
+// The table of the module loaded last; each port keeps the table it was opened with.
+std::atomic<const LibFtdi*> g_current{nullptr};
+
+const LibFtdi& Ftdi() {
+    return *g_current.load(std::memory_order_acquire);
+}
 
 // D2XX status values this provider returns beyond the common ones.
 constexpr FtStatus kFtInsufficientResources = 5;
@@ -71,8 +78,9 @@ constexpr int kReadChunk = 4096;
 
 class Port {
 public:
-    explicit Port(ftdi_context* context) : context_(context) {}
+    Port(const LibFtdi& ftdi, ftdi_context* context) : ftdi_(ftdi), context_(context) {}
 
+    const LibFtdi& ftdi() const { return ftdi_; }
     ftdi_context* context() { return context_; }
 
     void StartReader() {
@@ -117,7 +125,7 @@ public:
         {
             // libftdi's own read buffer is shared with the reader's calls.
             const std::lock_guard usb(usbRead_);
-            result = g_ftdi.ftdi_tciflush(context_);
+            result = ftdi_.ftdi_tciflush(context_);
             const std::lock_guard lock(mutex_);
             rx_.clear();
         }
@@ -151,7 +159,7 @@ private:
             {
                 const std::lock_guard usb(usbRead_);
                 // Returns within the chip's latency time when nothing arrives.
-                got = g_ftdi.ftdi_read_data(context_, chunk.data(), kReadChunk);
+                got = ftdi_.ftdi_read_data(context_, chunk.data(), kReadChunk);
             }
             if (got == 0) {
                 continue;
@@ -174,12 +182,13 @@ private:
             }
             if (got < 0) {
                 ReportCause(std::string("libftdi: reading from the kit failed: ") +
-                            g_ftdi.ftdi_get_error_string(context_));
+                            ftdi_.ftdi_get_error_string(context_));
                 return;
             }
         }
     }
 
+    const LibFtdi& ftdi_;
     ftdi_context* context_;
     std::thread reader_;
     std::mutex usbRead_;
@@ -203,8 +212,8 @@ public:
         const std::lock_guard lock(mutex_);
         for (Port* port : ports_) {
             port->StopReader();
-            g_ftdi.ftdi_usb_close(port->context());
-            g_ftdi.ftdi_free(port->context());
+            port->ftdi().ftdi_usb_close(port->context());
+            port->ftdi().ftdi_free(port->context());
             delete port;
         }
     }
@@ -244,7 +253,8 @@ FtStatus Result(int libftdiResult) {
 // Opens the first bridge whose product string is the description. The kernel's serial driver
 // is detached for the time the port is open.
 FtStatus OpenByDescription(const char* description, FtHandle* handle) {
-    ftdi_context* context = g_ftdi.ftdi_new();
+    const LibFtdi& ftdi = Ftdi();
+    ftdi_context* context = ftdi.ftdi_new();
     if (context == nullptr) {
         ReportCause("libftdi: no memory for a device context");
         return kFtInsufficientResources;
@@ -252,40 +262,40 @@ FtStatus OpenByDescription(const char* description, FtHandle* handle) {
     context->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
     ftdi_device_list* devices = nullptr;
     // Vendor and product 0: every bridge with one of the maker's standard product ids.
-    const int found = g_ftdi.ftdi_usb_find_all(context, &devices, 0, 0);
+    const int found = ftdi.ftdi_usb_find_all(context, &devices, 0, 0);
     if (found < 0) {
         ReportCause(std::string("libftdi: listing USB devices failed: ") +
-                    g_ftdi.ftdi_get_error_string(context));
-        g_ftdi.ftdi_free(context);
+                    ftdi.ftdi_get_error_string(context));
+        ftdi.ftdi_free(context);
         return kFtDeviceNotFound;
     }
     FtStatus status = kFtDeviceNotFound;
     for (ftdi_device_list* device = devices; device != nullptr; device = device->next) {
         char product[128] = {};
-        if (g_ftdi.ftdi_usb_get_strings(context, device->dev, nullptr, 0, product, sizeof product,
-                                        nullptr, 0) < 0) {
+        if (ftdi.ftdi_usb_get_strings(context, device->dev, nullptr, 0, product, sizeof product,
+                                      nullptr, 0) < 0) {
             ReportCause(std::string("libftdi: a bridge's description cannot be read: ") +
-                        g_ftdi.ftdi_get_error_string(context));
+                        ftdi.ftdi_get_error_string(context));
             continue;
         }
         if (std::strcmp(product, description) != 0) {
             continue;
         }
-        if (g_ftdi.ftdi_usb_open_dev(context, device->dev) < 0) {
+        if (ftdi.ftdi_usb_open_dev(context, device->dev) < 0) {
             ReportCause(std::string("libftdi: opening the kit failed: ") +
-                        g_ftdi.ftdi_get_error_string(context));
+                        ftdi.ftdi_get_error_string(context));
             status = kFtDeviceNotOpened;
             break;
         }
         status = kFtOk;
         break;
     }
-    g_ftdi.ftdi_list_free(&devices);
+    ftdi.ftdi_list_free(&devices);
     if (status != kFtOk) {
-        g_ftdi.ftdi_free(context);
+        ftdi.ftdi_free(context);
         return status;
     }
-    auto* port = new Port(context);
+    auto* port = new Port(ftdi, context);
     port->StartReader();
     Ports().Add(port);
     *handle = port;
@@ -298,16 +308,18 @@ struct EepromImage {
     UserAreaSpan userArea;
 };
 
-FtStatus ReadEepromImage(ftdi_context* context, EepromImage& image) {
+FtStatus ReadEepromImage(Port& port, EepromImage& image) {
+    const LibFtdi& ftdi = port.ftdi();
+    ftdi_context* context = port.context();
     int size = 0;
-    if (g_ftdi.ftdi_read_eeprom(context) < 0 ||
-        g_ftdi.ftdi_get_eeprom_value(context, CHIP_SIZE, &size) < 0 || size <= 0) {
+    if (ftdi.ftdi_read_eeprom(context) < 0 ||
+        ftdi.ftdi_get_eeprom_value(context, CHIP_SIZE, &size) < 0 || size <= 0) {
         ReportCause(std::string("libftdi: reading the bridge's EEPROM failed: ") +
-                    g_ftdi.ftdi_get_error_string(context));
+                    ftdi.ftdi_get_error_string(context));
         return kFtEepromReadFailed;
     }
     image.bytes.assign(static_cast<std::size_t>(size), 0);
-    if (g_ftdi.ftdi_get_eeprom_buf(context, image.bytes.data(), size) < 0) {
+    if (ftdi.ftdi_get_eeprom_buf(context, image.bytes.data(), size) < 0) {
         ReportCause("libftdi: the EEPROM image cannot be taken");
         return kFtEepromReadFailed;
     }
@@ -343,35 +355,36 @@ FtStatus FtdiClose(FtHandle handle) {
     Ports().Remove(port);
     port->StopReader();
     // Closing gives the interface back to the kernel's serial driver.
-    const int result = g_ftdi.ftdi_usb_close(port->context());
-    g_ftdi.ftdi_free(port->context());
+    const int result = port->ftdi().ftdi_usb_close(port->context());
+    port->ftdi().ftdi_free(port->context());
     delete port;
     return Result(result);
 }
 
 // Number of attached kits (the only form of the listing this program asks for).
 FtStatus FtdiListDevices(void* count, void*, FtDword) {
+    const LibFtdi& ftdi = Ftdi();
     if (count == nullptr) {
         return kFtInvalidParameter;
     }
-    ftdi_context* context = g_ftdi.ftdi_new();
+    ftdi_context* context = ftdi.ftdi_new();
     if (context == nullptr) {
         return kFtInsufficientResources;
     }
     ftdi_device_list* devices = nullptr;
     FtDword kits = 0;
-    if (g_ftdi.ftdi_usb_find_all(context, &devices, 0, 0) >= 0) {
+    if (ftdi.ftdi_usb_find_all(context, &devices, 0, 0) >= 0) {
         for (ftdi_device_list* device = devices; device != nullptr; device = device->next) {
             char product[128] = {};
-            if (g_ftdi.ftdi_usb_get_strings(context, device->dev, nullptr, 0, product,
-                                            sizeof product, nullptr, 0) >= 0 &&
+            if (ftdi.ftdi_usb_get_strings(context, device->dev, nullptr, 0, product, sizeof product,
+                                          nullptr, 0) >= 0 &&
                 std::strcmp(product, kBoardDescription) == 0) {
                 ++kits;
             }
         }
-        g_ftdi.ftdi_list_free(&devices);
+        ftdi.ftdi_list_free(&devices);
     }
-    g_ftdi.ftdi_free(context);
+    ftdi.ftdi_free(context);
     *static_cast<FtDword*>(count) = kits;
     return kFtOk;
 }
@@ -379,7 +392,7 @@ FtStatus FtdiListDevices(void* count, void*, FtDword) {
 FtStatus FtdiWrite(FtHandle handle, void* buffer, FtDword toWrite, FtDword* written) {
     LK_PORT_OR_FAIL(handle)
     *written = 0;
-    const int result = g_ftdi.ftdi_write_data(
+    const int result = port->ftdi().ftdi_write_data(
         port->context(), static_cast<const unsigned char*>(buffer), static_cast<int>(toWrite));
     if (result < 0) {
         return kFtIoError;
@@ -395,7 +408,7 @@ FtStatus FtdiRead(FtHandle handle, void* buffer, FtDword toRead, FtDword* return
 
 FtStatus FtdiReset(FtHandle handle) {
     LK_PORT_OR_FAIL(handle)
-    return Result(g_ftdi.ftdi_usb_reset(port->context()));
+    return Result(port->ftdi().ftdi_usb_reset(port->context()));
 }
 
 FtStatus FtdiCyclePort(FtHandle) {
@@ -408,7 +421,7 @@ FtStatus FtdiPurge(FtHandle handle, FtDword mask) {
     if ((mask & kFtPurgeRx) != 0) {
         status = port->PurgeReceive();
     }
-    if ((mask & kFtPurgeTx) != 0 && g_ftdi.ftdi_tcoflush(port->context()) < 0) {
+    if ((mask & kFtPurgeTx) != 0 && port->ftdi().ftdi_tcoflush(port->context()) < 0) {
         status = kFtIoError;
     }
     return status;
@@ -437,28 +450,28 @@ FtStatus FtdiGetStatus(FtHandle handle, FtDword* rxBytes, FtDword* txBytes, FtDw
 
 FtStatus FtdiSetDtr(FtHandle handle) {
     LK_PORT_OR_FAIL(handle)
-    return Result(g_ftdi.ftdi_setdtr(port->context(), 1));
+    return Result(port->ftdi().ftdi_setdtr(port->context(), 1));
 }
 
 FtStatus FtdiClrDtr(FtHandle handle) {
     LK_PORT_OR_FAIL(handle)
-    return Result(g_ftdi.ftdi_setdtr(port->context(), 0));
+    return Result(port->ftdi().ftdi_setdtr(port->context(), 0));
 }
 
 FtStatus FtdiSetRts(FtHandle handle) {
     LK_PORT_OR_FAIL(handle)
-    return Result(g_ftdi.ftdi_setrts(port->context(), 1));
+    return Result(port->ftdi().ftdi_setrts(port->context(), 1));
 }
 
 FtStatus FtdiClrRts(FtHandle handle) {
     LK_PORT_OR_FAIL(handle)
-    return Result(g_ftdi.ftdi_setrts(port->context(), 0));
+    return Result(port->ftdi().ftdi_setrts(port->context(), 0));
 }
 
 FtStatus FtdiGetModemStatus(FtHandle handle, FtDword* status) {
     LK_PORT_OR_FAIL(handle)
     unsigned short value = 0;
-    const int result = g_ftdi.ftdi_poll_modem_status(port->context(), &value);
+    const int result = port->ftdi().ftdi_poll_modem_status(port->context(), &value);
     *status = value; // modem status in the low byte, line status above it, as the vendor's
     return Result(result);
 }
@@ -470,7 +483,7 @@ FtStatus FtdiSetDataCharacteristics(FtHandle handle, std::uint8_t wordLength, st
         return kFtInvalidParameter;
     }
     // The vendor's stop-bit values 0 and 2 and parity values 0..4 are libftdi's as well.
-    return Result(g_ftdi.ftdi_set_line_property(
+    return Result(port->ftdi().ftdi_set_line_property(
         port->context(), static_cast<ftdi_bits_type>(wordLength),
         static_cast<ftdi_stopbits_type>(stopBits), static_cast<ftdi_parity_type>(parity)));
 }
@@ -482,7 +495,7 @@ FtStatus FtdiSetFlowControl(FtHandle handle, std::uint16_t flow, std::uint8_t, s
     if (flow != SIO_DISABLE_FLOW_CTRL && flow != SIO_RTS_CTS_HS && flow != SIO_DTR_DSR_HS) {
         return kFtInvalidParameter;
     }
-    return Result(g_ftdi.ftdi_setflowctrl(port->context(), flow));
+    return Result(port->ftdi().ftdi_setflowctrl(port->context(), flow));
 }
 
 FtStatus FtdiGetDeviceInfo(FtHandle handle, FtDword* type, FtDword* id, char* serial,
@@ -511,7 +524,7 @@ FtStatus FtdiSetEventNotification(FtHandle handle, FtDword mask, void* event) {
 
 FtStatus FtdiSetBaudRate(FtHandle handle, FtDword baud) {
     LK_PORT_OR_FAIL(handle)
-    return Result(g_ftdi.ftdi_set_baudrate(port->context(), static_cast<int>(baud)));
+    return Result(port->ftdi().ftdi_set_baudrate(port->context(), static_cast<int>(baud)));
 }
 
 FtStatus FtdiGetDriverVersion(FtHandle, FtDword* version) {
@@ -526,13 +539,13 @@ FtStatus FtdiGetLibraryVersion(FtDword* version) {
 
 FtStatus FtdiSetLatencyTimer(FtHandle handle, std::uint8_t ms) {
     LK_PORT_OR_FAIL(handle)
-    return Result(g_ftdi.ftdi_set_latency_timer(port->context(), ms));
+    return Result(port->ftdi().ftdi_set_latency_timer(port->context(), ms));
 }
 
 FtStatus FtdiGetLatencyTimer(FtHandle handle, std::uint8_t* ms) {
     LK_PORT_OR_FAIL(handle)
     unsigned char value = 0;
-    const int result = g_ftdi.ftdi_get_latency_timer(port->context(), &value);
+    const int result = port->ftdi().ftdi_get_latency_timer(port->context(), &value);
     *ms = value;
     return Result(result);
 }
@@ -545,7 +558,7 @@ FtStatus FtdiUserAreaSize(FtHandle handle, FtDword* size) {
     LK_PORT_OR_FAIL(handle)
     *size = 0;
     EepromImage image;
-    const FtStatus status = ReadEepromImage(port->context(), image);
+    const FtStatus status = ReadEepromImage(*port, image);
     if (status == kFtOk) {
         *size = static_cast<FtDword>(image.userArea.size);
     }
@@ -556,7 +569,7 @@ FtStatus FtdiUserAreaRead(FtHandle handle, std::uint8_t* data, FtDword length, F
     LK_PORT_OR_FAIL(handle)
     *read = 0;
     EepromImage image;
-    const FtStatus status = ReadEepromImage(port->context(), image);
+    const FtStatus status = ReadEepromImage(*port, image);
     if (status != kFtOk) {
         return status;
     }
@@ -570,7 +583,7 @@ FtStatus FtdiUserAreaRead(FtHandle handle, std::uint8_t* data, FtDword length, F
 FtStatus FtdiUserAreaWrite(FtHandle handle, std::uint8_t* data, FtDword length) {
     LK_PORT_OR_FAIL(handle)
     EepromImage image;
-    const FtStatus status = ReadEepromImage(port->context(), image);
+    const FtStatus status = ReadEepromImage(*port, image);
     if (status != kFtOk) {
         return status;
     }
@@ -582,11 +595,11 @@ FtStatus FtdiUserAreaWrite(FtHandle handle, std::uint8_t* data, FtDword length) 
     std::copy_n(data, length,
                 image.bytes.begin() + static_cast<std::ptrdiff_t>(image.userArea.offset));
     StoreEepromChecksum(image.bytes);
-    if (g_ftdi.ftdi_set_eeprom_buf(port->context(), image.bytes.data(),
-                                   static_cast<int>(image.bytes.size())) < 0 ||
-        g_ftdi.ftdi_write_eeprom(port->context()) < 0) {
+    if (port->ftdi().ftdi_set_eeprom_buf(port->context(), image.bytes.data(),
+                                         static_cast<int>(image.bytes.size())) < 0 ||
+        port->ftdi().ftdi_write_eeprom(port->context()) < 0) {
         ReportCause(std::string("libftdi: writing the bridge's EEPROM failed: ") +
-                    g_ftdi.ftdi_get_error_string(port->context()));
+                    port->ftdi().ftdi_get_error_string(port->context()));
         return kFtEepromWriteFailed;
     }
     return kFtOk;
@@ -600,10 +613,23 @@ FtStatus FtdiEepromProgram(FtHandle, FtProgramData*) {
 // Used only to check that the EEPROM can be read.
 FtStatus FtdiEepromRead(FtHandle handle, FtProgramData*) {
     LK_PORT_OR_FAIL(handle)
-    return g_ftdi.ftdi_read_eeprom(port->context()) < 0 ? kFtEepromReadFailed : kFtOk;
+    return port->ftdi().ftdi_read_eeprom(port->context()) < 0 ? kFtEepromReadFailed : kFtOk;
 }
 
 } // extern "C"
+
+// One table per module, kept for the life of the program: ports opened through an earlier load
+// go on reading through theirs while the provider is loaded again.
+const LibFtdi& Keep(void* module, const LibFtdi& functions) {
+    static std::mutex mutex;
+    static std::map<void*, std::unique_ptr<const LibFtdi>> tables;
+    const std::lock_guard lock(mutex);
+    auto& table = tables[module];
+    if (!table) {
+        table = std::make_unique<const LibFtdi>(functions);
+    }
+    return *table;
+}
 
 } // namespace
 
@@ -622,7 +648,7 @@ bool LoadLibFtdiProvider(const char* library, DriverTable& table) {
     }
     LK_LIBFTDI_FUNCTIONS(LK_LIBFTDI_RESOLVE)
 #undef LK_LIBFTDI_RESOLVE
-    g_ftdi = functions;
+    g_current.store(&Keep(module, functions), std::memory_order_release);
 
     table = DriverTable{};
     table.FT_Write = FtdiWrite;
