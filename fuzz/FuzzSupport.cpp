@@ -17,7 +17,7 @@ void RemoveScratchFolder() {
 
 const std::filesystem::path& ScratchFolder() {
     static const std::filesystem::path folder = [] {
-        const std::filesystem::path path =
+        std::filesystem::path path =
             std::filesystem::temp_directory_path() / ("lk-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         std::atexit(RemoveScratchFolder);
@@ -28,7 +28,7 @@ const std::filesystem::path& ScratchFolder() {
 
 std::filesystem::path WriteScratchFile(const std::string& name, const std::uint8_t* data,
                                        std::size_t size) {
-    const std::filesystem::path path = ScratchFolder() / name;
+    std::filesystem::path path = ScratchFolder() / name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;

@@ -150,9 +150,11 @@ Spectrum ComputeSpectrum(const SpectrumRequest& request) {
     spectrum.frequencyUnit = request.rate > 0 ? "Hz" : "bin";
     if (complex) {
         spectrum.dbfs.resize(n);
-        spectrum.firstFrequency = -static_cast<double>(n / 2) * spectrum.binWidth;
+        // Bin 0 is the most negative frequency; for odd n it is one bin nearer zero than +fs/2.
+        const std::size_t half = n / 2;
+        spectrum.firstFrequency = -static_cast<double>(half) * spectrum.binWidth;
         for (std::size_t j = 0; j < n; ++j) {
-            spectrum.dbfs[j] = Dbfs(amplitude((j + n / 2) % n, 1.0));
+            spectrum.dbfs[j] = Dbfs(amplitude((j + half) % n, 1.0));
         }
     } else {
         // A real tone splits between its positive and negative frequency: count both, except

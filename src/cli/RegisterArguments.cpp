@@ -28,7 +28,7 @@ void CheckFieldLength(const std::string& text, std::size_t digits, const char* w
 }
 
 std::string RegisterTarget::CheckedAddress() const {
-    const std::string text = RegisterFieldText(address);
+    std::string text = RegisterFieldText(address);
     if (const auto problem = CheckRegisterAddress(text)) {
         throw CommandFailure(kExitUsage, *problem);
     }

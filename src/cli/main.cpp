@@ -8,8 +8,11 @@
 #include <exception>
 #include <iostream>
 
-int main(int argc, char** argv) {
-    using namespace lk::cli;
+namespace {
+
+using namespace lk::cli;
+
+int Run(int argc, char** argv) {
     InstallInterruptHandler();
     // Only the streams write: a script's output keeps up with the line through them.
     std::ios::sync_with_stdio(false);
@@ -45,9 +48,20 @@ int main(int argc, char** argv) {
             std::cerr << "lk3100: " << failure.what() << '\n';
         }
         return failure.ExitCode();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Whatever fails, the user gets its text and an exit status rather than an abort.
+    try {
+        return Run(argc, argv);
     } catch (const std::exception& error) {
         std::cout.flush();
         std::cerr << "lk3100: " << error.what() << '\n';
-        return kExitFileError;
+    } catch (...) {
+        std::cerr << "lk3100: unexpected failure\n";
     }
+    return kExitFileError;
 }

@@ -52,7 +52,8 @@ SettingsCommands::SettingsCommands(CLS3100Sheet& sheet)
 SettingsCommands::~SettingsCommands() = default;
 
 void SettingsCommands::AddShortcuts(QWidget* enabler) {
-    const auto add = [this, enabler](QKeySequence keys, void (SettingsCommands::*command)()) {
+    const auto add = [this, enabler](const QKeySequence& keys,
+                                     void (SettingsCommands::*command)()) {
         auto* shortcut = new QShortcut(keys, &sheet_);
         connect(shortcut, &QShortcut::activated, this, [this, enabler, command] {
             if (enabler->isEnabled()) {
@@ -73,7 +74,7 @@ void SettingsCommands::FillMenu() {
     const QStringList files = RecentFiles();
     recent->setEnabled(!files.isEmpty());
     for (int i = 0; i < files.size(); ++i) {
-        const QString path = files[i];
+        const QString& path = files[i];
         recent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path), this,
                           [this, path] { LoadFile(path); });
     }

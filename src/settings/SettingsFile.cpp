@@ -181,7 +181,7 @@ device::FieldValues RegisterFromJson(const RegisterInfo& info, const Json& objec
         }
         const std::string key = FieldKey(info, f);
         const std::uint32_t bits = UnsignedMember(fields, key.c_str(), FieldMask(field), where);
-        values[f] = ControlValueOf(field, bits, where + " / " + key);
+        values[f] = ControlValueOf(field, bits, std::string(where).append(" / ").append(key));
         ++taken;
     }
     if (fields.size() != taken) {

@@ -15,55 +15,23 @@ namespace lk::device {
 namespace {
 
 std::vector<std::string> OddTexts() {
-    std::vector<std::string> texts = {"",
-                                      " ",
-                                      "-",
-                                      "+",
-                                      "--",
-                                      "-+",
-                                      ".",
-                                      "-.",
-                                      "e",
-                                      "E5",
-                                      "1e",
-                                      "1e+",
-                                      "1e-",
-                                      "1..2",
-                                      "0x1F",
-                                      "inf",
-                                      "-inf",
-                                      "nan",
-                                      "NaN",
-                                      "infinity",
-                                      "1e308",
-                                      "1e309",
-                                      "-1e309",
-                                      "1e-324",
-                                      "2147483647",
-                                      "2147483648",
-                                      "-2147483648",
-                                      "-2147483649",
-                                      "9223372036854775808",
-                                      "\t12",
-                                      "12\n",
-                                      "\xEF\xBB\xBF"
-                                      "12",
-                                      "\xC2\xA0"
-                                      "5",
-                                      "\xFF\xFE",
-                                      "12,5",
-                                      "1 2",
-                                      "mV",
-                                      "-0",
-                                      "00000000000000000000000000000001",
-                                      std::string(5000, '9'),
-                                      std::string(5000, '-'),
-                                      "1e" + std::string(400, '9'),
-                                      "0." + std::string(2000, '0') + "1",
-                                      std::string("1\0"
-                                                  "2",
-                                                  3),
-                                      std::string("\0", 1)};
+    std::vector<std::string> texts = {
+        "", " ", "-", "+", "--", "-+", ".", "-.", "e", "E5", "1e", "1e+", "1e-", "1..2", "0x1F",
+        "inf", "-inf", "nan", "NaN", "infinity", "1e308", "1e309", "-1e309", "1e-324", "2147483647",
+        "2147483648", "-2147483648", "-2147483649", "9223372036854775808", "\t12", "12\n",
+        // The split ends the hex escape before "12".
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
+        "\xEF\xBB\xBF"
+        "12",
+        "\xC2\xA0"
+        "5",
+        "\xFF\xFE", "12,5", "1 2", "mV", "-0", "00000000000000000000000000000001",
+        std::string(5000, '9'), std::string(5000, '-'), "1e" + std::string(400, '9'),
+        "0." + std::string(2000, '0') + "1",
+        std::string("1\0"
+                    "2",
+                    3),
+        std::string("\0", 1)};
     // Every single byte.
     for (int c = 0; c < 256; ++c) {
         texts.emplace_back(1, static_cast<char>(c));

@@ -144,7 +144,7 @@ QString ScriptPageTest::FolderPath(const QString& name) const {
 }
 
 QString ScriptPageTest::WriteScript(const QString& name, const std::string& source) {
-    const QString path = FolderPath(name);
+    QString path = FolderPath(name);
     std::ofstream(path.toStdString(), std::ios::binary) << source;
     return path;
 }

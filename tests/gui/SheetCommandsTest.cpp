@@ -32,7 +32,7 @@ QString SetName(COptions& options, const QString& typed) {
     auto* name = Child<QLineEdit>(&options, "nameEdit");
     name->clear();
     TypeText(name, typed);
-    const QString shown = name->text();
+    QString shown = name->text();
     Child<QPushButton>(&options, "setNameButton")->click();
     return shown;
 }

@@ -63,7 +63,7 @@ TEST_F(BlockLowering, LongElseifChainJumpsToTheEnd) {
     ASSERT_EQ(images.size(), static_cast<std::size_t>(3 * kBranches + 2));
     const std::uint16_t end = static_cast<std::uint16_t>(images.size() - 1);
     for (int i = 0; i < kBranches; ++i) {
-        const auto& test = images[static_cast<std::size_t>(3 * i)];
+        const auto& test = images[3 * static_cast<std::size_t>(i)];
         EXPECT_EQ(test.words[0], 0x16);
         EXPECT_EQ(test.words[4], i);
         EXPECT_EQ(test.words[6], 3 * i + 3); // false: the next test, or the else body

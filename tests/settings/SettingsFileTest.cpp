@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, FitToOtherForm,
 // A text made from a good file by one edit.
 struct RefusedCase {
     const char* name;
-    std::string (*make)(std::string good);
+    std::string (*make)(const std::string& good);
     const char* messagePart;
 };
 
@@ -167,35 +167,45 @@ std::string Replace(std::string text, const std::string& from, const std::string
 }
 
 const RefusedCase kRefused[] = {
-    {"Empty", [](std::string) { return std::string(); }, "damaged or cut short"},
-    {"CutShort", [](std::string g) { return g.substr(0, g.size() / 2); }, "damaged or cut short"},
-    {"Binary", [](std::string) { return std::string("\x89PNG\r\n\x1a\n\0\0", 10); },
+    {"Empty", [](const std::string&) { return std::string(); }, "damaged or cut short"},
+    {"CutShort", [](const std::string& g) { return g.substr(0, g.size() / 2); },
      "damaged or cut short"},
-    {"ForeignJson", [](std::string) { return std::string(R"({"name": "something else"})"); },
+    {"Binary", [](const std::string&) { return std::string("\x89PNG\r\n\x1a\n\0\0", 10); },
+     "damaged or cut short"},
+    {"ForeignJson", [](const std::string&) { return std::string(R"({"name": "something else"})"); },
      "not a register settings file"},
     {"FutureVersion",
-     [](std::string g) { return Replace(g, "\"formatVersion\": 1", "\"formatVersion\": 2"); },
+     [](const std::string& g) {
+         return Replace(g, "\"formatVersion\": 1", "\"formatVersion\": 2");
+     },
      "newer version"},
     {"UnknownVariant",
-     [](std::string g) { return Replace(g, "\"variant\": \"standard\"", "\"variant\": \"x\""); },
+     [](const std::string& g) {
+         return Replace(g, "\"variant\": \"standard\"", "\"variant\": \"x\"");
+     },
      "variant"},
-    {"HeaderThree", [](std::string g) { return Replace(g, "\"header\": 2", "\"header\": 3"); },
-     "header"},
-    {"MissingField", [](std::string g) { return Replace(g, "\"Enable LNA\"", "\"Enable LNB\""); },
+    {"HeaderThree",
+     [](const std::string& g) { return Replace(g, "\"header\": 2", "\"header\": 3"); }, "header"},
+    {"MissingField",
+     [](const std::string& g) { return Replace(g, "\"Enable LNA\"", "\"Enable LNB\""); },
      "\"Enable LNA\" is missing"},
-    {"FieldTooWide", [](std::string g) { return Replace(g, "\"LNA Gain\": ", "\"LNA Gain\": 9"); },
+    {"FieldTooWide",
+     [](const std::string& g) { return Replace(g, "\"LNA Gain\": ", "\"LNA Gain\": 9"); },
      "LNA Gain"},
     {"FieldNotANumber",
-     [](std::string g) { return Replace(g, "\"TX\": ", "\"TX\": \"on\", \"x\": "); }, "TX"},
+     [](const std::string& g) { return Replace(g, "\"TX\": ", "\"TX\": \"on\", \"x\": "); }, "TX"},
     {"ValueDisagrees",
-     [](std::string g) {
+     [](const std::string& g) {
          return Replace(g, "Control Reg($14)\",\n      \"value\": \"$",
                         "Control Reg($14)\",\n      \"value\": \"$F");
      },
      "does not agree"},
-    {"MOutOfRange", [](std::string g) { return Replace(g, "\"M\": ", "\"M\": 999999"); }, "M"},
+    {"MOutOfRange", [](const std::string& g) { return Replace(g, "\"M\": ", "\"M\": 999999"); },
+     "M"},
     {"RegisterMissing",
-     [](std::string g) { return Replace(g, "\"register\": \"$16\"", "\"register\": \"$99\""); },
+     [](const std::string& g) {
+         return Replace(g, "\"register\": \"$16\"", "\"register\": \"$99\"");
+     },
      "$16"},
 };
 
