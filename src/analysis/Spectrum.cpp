@@ -150,7 +150,7 @@ Spectrum ComputeSpectrum(const SpectrumRequest& request) {
     spectrum.frequencyUnit = request.rate > 0 ? "Hz" : "bin";
     if (complex) {
         spectrum.dbfs.resize(n);
-        // Bin 0 is the most negative frequency; for odd n it is one bin nearer zero than +fs/2.
+        // Bin 0 is the most negative frequency: -fs/2, or for odd n half a bin above it.
         const std::size_t half = n / 2;
         spectrum.firstFrequency = -static_cast<double>(half) * spectrum.binWidth;
         for (std::size_t j = 0; j < n; ++j) {
