@@ -164,7 +164,6 @@ private:
             if (got == 0) {
                 continue;
             }
-            FtEventHandle* wake = nullptr;
             {
                 const std::lock_guard lock(mutex_);
                 if (got < 0) {
@@ -172,14 +171,13 @@ private:
                 } else {
                     rx_.insert(rx_.end(), chunk.begin(), chunk.begin() + got);
                 }
-                if ((eventMask_ & kFtEventRxChar) != 0) {
-                    wake = event_;
+                // Signalled under the lock: once SetEvent has replaced the event, its owner may
+                // destroy it.
+                if ((eventMask_ & kFtEventRxChar) != 0 && event_ != nullptr) {
+                    Event::Signal(event_);
                 }
             }
             arrived_.notify_all();
-            if (wake != nullptr) {
-                Event::Signal(wake);
-            }
             if (got < 0) {
                 ReportCause(std::string("libftdi: reading from the kit failed: ") +
                             ftdi_.ftdi_get_error_string(context_));
