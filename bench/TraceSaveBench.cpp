@@ -134,19 +134,7 @@ void BM_TraceViewerSavesFullTrace(benchmark::State& state) {
     const bool paced = state.range(0) != 0;
     QTemporaryDir folder;
     bench::PrepareProgram(folder, paced ? "pace=line" : "pace=off");
-    const QString script = folder.filePath(QStringLiteral("fill_trace.pes"));
-    // Four traced writes a turn: 0x8000 turns fill the trace's 0x20000 entries.
-    std::ofstream(script.toStdString()) << "i word 0\n"
-                                           "  logon\n"
-                                           "  while i < $8000\n"
-                                           "    add 1, i\n"
-                                           "    write i, *$11, 1\n"
-                                           "    write i, *$12, 1\n"
-                                           "    write i, *$14, 1\n"
-                                           "    write i, *$16, 1\n"
-                                           "  endwhile\n"
-                                           "  logoff\n"
-                                           "  stop\n";
+    const QString script = QStringLiteral(LK_EXAMPLES_FOLDER "/full_trace.pes");
     const QString trace = folder.filePath(QStringLiteral("trace.txt"));
     bench::OkBoxes boxes;
     bench::ChosenFiles dialogs(script, trace);

@@ -129,5 +129,12 @@ TEST_F(Examples, TracedRun) {
     EXPECT_TRUE(seeTrace);
 }
 
+TEST_F(Examples, FullTrace) {
+    EXPECT_EQ(Run("full_trace.pes"),
+              (QStringList{"Script running...", "131072 accesses traced: the trace is full",
+                           "Script finished"}));
+    EXPECT_TRUE(seeTrace);
+}
+
 } // namespace
 } // namespace lk::test

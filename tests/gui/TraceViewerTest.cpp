@@ -18,6 +18,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace lk::test {
 namespace {
@@ -29,6 +32,14 @@ QStringList Row(const QTreeWidget* list, int row) {
         cells.push_back(item->text(column));
     }
     return cells;
+}
+
+// The example script that fills all of the board's trace.
+std::string FullTraceExample() {
+    std::ifstream file(LK_EXAMPLES_FOLDER "/full_trace.pes", std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_FALSE(text.empty()) << "examples/full_trace.pes cannot be read";
+    return text;
 }
 
 class TraceViewer : public ScriptPageTest {
@@ -311,50 +322,39 @@ TEST_F(TraceViewer, AFullPageHasNoNoDataRow) {
 // The whole trace, 131,072 entries, is read and written off the GUI thread: the window's event
 // loop turns all the while, and Cancel stops a save or an export and leaves no file behind.
 TEST_F(TraceViewer, AFullTraceIsSavedWhileTheWindowKeepsTurning) {
-    View("i word 0\n"
-         "  logon\n"
-         "  while i < $8000\n"
-         "    add 1, i\n"
-         "    write i, *$11, 1\n"
-         "    write i, *$12, 1\n"
-         "    write i, *$14, 1\n"
-         "    write i, *$16, 1\n"
-         "  endwhile\n"
-         "  logoff\n"
-         "  stop\n",
-         [&](CMTrace& trace) {
-             int turns = 0;
-             QTimer ticker;
-             QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
-             ticker.start(1);
-             files.saveAnswers.push_back(FolderPath(QStringLiteral("whole.txt")));
-             Child<QPushButton>(&trace, "saveButton")->click();
-             EXPECT_GT(turns, 0) << "the event loop stood still during the save";
+    View(FullTraceExample(), [&](CMTrace& trace) {
+        int turns = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+        ticker.start(1);
+        files.saveAnswers.push_back(FolderPath(QStringLiteral("whole.txt")));
+        Child<QPushButton>(&trace, "saveButton")->click();
+        EXPECT_GT(turns, 0) << "the event loop stood still during the save";
 
-             // Cancel as soon as the save's progress dialog exists, shown or not yet.
-             QTimer cancel;
-             QObject::connect(&cancel, &QTimer::timeout, [&cancel, &trace] {
-                 if (auto* progress =
-                         trace.findChild<QProgressDialog*>(QStringLiteral("workProgress"))) {
-                     // As the user does: its Cancel button.
-                     progress->findChild<QPushButton*>()->click();
-                     cancel.stop();
-                 }
-             });
-             cancel.start(0);
-             files.saveAnswers.push_back(FolderPath(QStringLiteral("cancelled.txt")));
-             Child<QPushButton>(&trace, "saveButton")->click();
-             EXPECT_FALSE(cancel.isActive()) << "no progress dialog to cancel";
-             EXPECT_FALSE(QFile::exists(FolderPath(QStringLiteral("cancelled.txt"))));
+        // Cancel as soon as the save's progress dialog exists, shown or not yet.
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, [&cancel, &trace] {
+            if (auto* progress =
+                    trace.findChild<QProgressDialog*>(QStringLiteral("workProgress"))) {
+                // As the user does: its Cancel button.
+                progress->findChild<QPushButton*>()->click();
+                cancel.stop();
+            }
+        });
+        cancel.start(0);
+        files.saveAnswers.push_back(FolderPath(QStringLiteral("cancelled.txt")));
+        Child<QPushButton>(&trace, "saveButton")->click();
+        EXPECT_FALSE(cancel.isActive()) << "no progress dialog to cancel";
+        EXPECT_FALSE(QFile::exists(FolderPath(QStringLiteral("cancelled.txt"))));
 
-             // An export reads the whole trace the same way and is cancelled the same way.
-             cancel.start(0);
-             files.saveAnswers.push_back(FolderPath(QStringLiteral("cancelled.vcd")));
-             Child<QPushButton>(&trace, "vcdButton")->click();
-             EXPECT_FALSE(cancel.isActive()) << "no progress dialog to cancel the export";
-             EXPECT_FALSE(QFile::exists(FolderPath(QStringLiteral("cancelled.vcd"))));
-             EXPECT_TRUE(answering.shown.empty());
-         });
+        // An export reads the whole trace the same way and is cancelled the same way.
+        cancel.start(0);
+        files.saveAnswers.push_back(FolderPath(QStringLiteral("cancelled.vcd")));
+        Child<QPushButton>(&trace, "vcdButton")->click();
+        EXPECT_FALSE(cancel.isActive()) << "no progress dialog to cancel the export";
+        EXPECT_FALSE(QFile::exists(FolderPath(QStringLiteral("cancelled.vcd"))));
+        EXPECT_TRUE(answering.shown.empty());
+    });
     const QStringList lines =
         QString::fromStdString(FileBytes(QStringLiteral("whole.txt"))).split('\n');
     ASSERT_EQ(lines.size(), 5 + 0x20000 + 1);
