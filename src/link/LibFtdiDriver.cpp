@@ -98,6 +98,15 @@ public:
         }
     }
 
+    // Stops the reader and closes the port, which gives the interface back to the kernel's
+    // serial driver; libftdi's result of the close.
+    int Close() {
+        StopReader();
+        const int result = ftdi_.ftdi_usb_close(context_);
+        ftdi_.ftdi_free(context_);
+        return result;
+    }
+
     FtStatus Read(std::uint8_t* out, FtDword count, FtDword* returned) {
         std::unique_lock lock(mutex_);
         const auto ready = [&] { return rx_.size() >= count || failed_; };
@@ -209,9 +218,7 @@ public:
     ~OpenPorts() {
         const std::lock_guard lock(mutex_);
         for (Port* port : ports_) {
-            port->StopReader();
-            port->ftdi().ftdi_usb_close(port->context());
-            port->ftdi().ftdi_free(port->context());
+            port->Close();
             delete port;
         }
     }
@@ -351,10 +358,7 @@ FtStatus FtdiOpen(int, FtHandle*) {
 FtStatus FtdiClose(FtHandle handle) {
     LK_PORT_OR_FAIL(handle)
     Ports().Remove(port);
-    port->StopReader();
-    // Closing gives the interface back to the kernel's serial driver.
-    const int result = port->ftdi().ftdi_usb_close(port->context());
-    port->ftdi().ftdi_free(port->context());
+    const int result = port->Close();
     delete port;
     return Result(result);
 }
